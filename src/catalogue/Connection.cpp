@@ -1,0 +1,150 @@
+#include "catalogue/Connection.h"
+
+#include "catalogue/ConnectionString.h"
+#include "platform/Failure.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace site {
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+QString errorText(const QSqlError &e)
+{
+    QString text = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = driver;
+    else if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral("：") + text;
+    return text.isEmpty() ? QStringLiteral("未知数据库错误") : text;
+}
+
+} // namespace
+
+Connection::Connection()
+    : m_name(QStringLiteral("site-connection-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString Connection::embeddedPath(const QString &connectionString, const QString &folder)
+{
+    const QString server = connectionStringValue(connectionString, QStringLiteral("server"));
+    const QString database = connectionStringValue(connectionString, QStringLiteral("database"));
+    return folder + QLatin1Char('/') + server + QLatin1Char('/') + database +
+           QStringLiteral(".sqlite");
+}
+
+void Connection::open(const QString &connectionString, const CatalogueBackend &backend)
+{
+    close();
+    m_connectionString = connectionString;
+    const QString shown = maskPassword(connectionString);
+    if (backend.embedded) {
+        const QString server = connectionStringValue(connectionString, QStringLiteral("server"));
+        const QString name = connectionStringValue(connectionString, QStringLiteral("database"));
+        const QString path = embeddedPath(connectionString, backend.folder);
+        // Names with path separators would reach outside the catalogue folder.
+        const bool plain = !server.isEmpty() && !name.isEmpty() &&
+                           !server.contains(QLatin1Char('/')) && !server.contains(QLatin1Char('\\')) &&
+                           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                           server != QLatin1String("..") && name != QLatin1String("..");
+        if (!plain || !QFileInfo(path).isFile())
+            throw Failure(QStringLiteral("无法连接数据库（%1）：找不到服务器“%2”上的数据库“%3”。")
+                              .arg(shown, server, name));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // mode=rw: opening never creates a missing file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(QStringLiteral("file:") + QFileInfo(path).absoluteFilePath() +
+                           QStringLiteral("?mode=rw"));
+        m_dialect = Dialect::Sqlite;
+        if (!db.open()) {
+            const QString why = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
+        }
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    db.setDatabaseName(connectionString);
+    m_dialect = Dialect::SqlServer;
+    if (!db.open(QString(), QString())) {
+        QString why = errorText(db.lastError());
+        const QString pwd = connectionStringValue(connectionString, QStringLiteral("pwd"));
+        if (!pwd.isEmpty())
+            why.replace(pwd, QStringLiteral("******"));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
+    }
+    if (db.driver()->dbmsType() == QSqlDriver::SQLite)
+        m_dialect = Dialect::Sqlite;
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantList &params) const
+{
+    if (!isOpen())
+        throw Failure(QStringLiteral("数据库没有连接。"));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw Failure(QStringLiteral("数据库语句出错：%1").arg(errorText(query.lastError())));
+    for (const QVariant &p : params)
+        query.addBindValue(p);
+    if (!query.exec())
+        throw Failure(QStringLiteral("数据库语句出错：%1").arg(errorText(query.lastError())));
+    return query;
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery query = exec(sql, params);
+    if (!query.next())
+        throw Failure(QStringLiteral("查询没有返回任何行：%1").arg(sql.simplified()));
+    const QVariant value = query.value(0);
+    query.finish();
+    return value;
+}
+
+void Connection::walk(const QString &sql, const QVariantList &params,
+                      const std::function<void(const QSqlRecord &)> &row) const
+{
+    QSqlQuery query = exec(sql, params);
+    while (query.next())
+        row(query.record());
+    query.finish();
+}
+
+} // namespace site

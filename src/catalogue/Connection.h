@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalogue/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace site {
+
+// Where the catalogue lives: SQL Server through ODBC, or the embedded SQLite catalogue
+// (<folder>/<server>/<database>.sqlite).
+struct CatalogueBackend
+{
+    bool embedded = false;
+    QString folder;
+};
+
+// One database connection. Created empty; open() connects with a connection string.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws Failure (the password masked) when the database cannot be opened. An embedded
+    // database that does not exist fails and is never created by opening.
+    void open(const QString &connectionString, const CatalogueBackend &backend);
+    void close();
+    bool isOpen() const;
+    Dialect dialect() const { return m_dialect; }
+    QSqlDatabase database() const;
+    QString connectionString() const { return m_connectionString; }
+
+    // Runs a statement with its values as parameters. Throws Failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
+    // The first column of the first row; throws Failure on an empty result.
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+    // Walks every row of a record set to its end.
+    void walk(const QString &sql, const QVariantList &params,
+              const std::function<void(const QSqlRecord &)> &row) const;
+
+    // The host path of an embedded database named by a connection string.
+    static QString embeddedPath(const QString &connectionString, const QString &folder);
+
+private:
+    QString m_name;
+    QString m_connectionString;
+    Dialect m_dialect = Dialect::SqlServer;
+};
+
+} // namespace site

@@ -1,0 +1,64 @@
+#include "catalogue/EmbeddedSchema.h"
+
+#include "platform/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace site {
+
+namespace {
+
+// SQLite matches table and column names without regard to case, as SQL Server does here.
+const char *const kSchema[] = {
+    "create table if not exists Class (Classid integer primary key, ParentID integer, "
+    "ClassName text, LinkUrl text)",
+    "create table if not exists Performance (id integer primary key autoincrement, pid integer, "
+    "title text, title5 text, title9 text, title15 text, title19 text, ptype text, pname text, "
+    "pics text, addtime datetime, state text, id_key text, pid_key text)",
+    "create table if not exists article (articleid integer primary key autoincrement, "
+    "classid integer, title text, DefaultPic text, server_ip text, UpdateTime datetime, "
+    "authorname text)",
+    "create index if not exists article_updatetime on article (UpdateTime)",
+    "create index if not exists article_classid on article (classid, UpdateTime)",
+    "create table if not exists usermusic (id integer primary key autoincrement, t text, "
+    "musicname text, musicurl text, addtime datetime, do1 text, UserId text, lb text, "
+    "sc integer default 0)",
+    "create table if not exists cloud_tessavane_com (id integer primary key autoincrement, "
+    "title text, pics text, addtime datetime, updatetime datetime, ptype text)",
+    "create table if not exists taobaoshop (id integer primary key autoincrement, userid text, "
+    "shopname text, shoptype text, shoppwd text)",
+};
+
+} // namespace
+
+void createEmbeddedSchema(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (const char *statement : kSchema) {
+        if (!query.exec(QString::fromLatin1(statement)))
+            throw Failure(QStringLiteral("无法建立内置数据库表：%1").arg(query.lastError().text()));
+    }
+}
+
+void createEmbeddedDatabase(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    const QString name = QStringLiteral("site-schema-") + path;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw Failure(QStringLiteral("无法建立内置数据库 %1：%2").arg(path, db.lastError().text()));
+        createEmbeddedSchema(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace site

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/DriveC.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace site {
+
+// Window styles of a started command line.
+enum WindowStyle : int {
+    StyleDefault = -1, // whatever the started program chooses
+    StyleHidden = 0,
+    StyleNormal = 1,    // normal, with the focus
+    StyleMinimised = 2, // minimised, with the focus
+    StyleMaximised = 3, // maximised, with the focus
+};
+
+// How one command line is started on this host: a program with its arguments, never a shell.
+struct StartPlan
+{
+    QString program;
+    QStringList arguments;
+    // Windows only: the argument text as the command interpreter expects it, passed unchanged.
+    QString nativeArguments;
+    bool newConsole = false;
+
+    bool operator==(const StartPlan &o) const
+    {
+        return program == o.program && arguments == o.arguments &&
+               nativeArguments == o.nativeArguments && newConsole == o.newConsole;
+    }
+};
+
+// Turns the system's command lines into a plan. On Windows they start as given (an address after
+// "explorer.exe " stays one argument); elsewhere the known ones are translated:
+//   "explorer.exe ADDRESS"  -> xdg-open ADDRESS (the default browser)
+//   "mstsc.exe"             -> remmina (the system's remote desktop client)
+//   "shutdown -s -t 0"      -> systemctl poweroff
+//   "cmd.exe /c PROG ARGS"  -> x-terminal-emulator -e PROG ARGS, drive-C paths mapped, ".exe" dropped
+// Anything else is split into program and arguments (blanks and double quotes only).
+StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool windows);
+
+class ProgramStarter
+{
+public:
+    virtual ~ProgramStarter() = default;
+    // Starts the command line and does not wait. Throws Failure when it cannot be started.
+    virtual void start(const QString &commandLine, int windowStyle) = 0;
+};
+
+class SystemProgramStarter : public ProgramStarter
+{
+public:
+    explicit SystemProgramStarter(DriveC drive) : m_drive(std::move(drive)) {}
+    void start(const QString &commandLine, int windowStyle) override;
+
+private:
+    DriveC m_drive;
+};
+
+} // namespace site

@@ -1,0 +1,68 @@
+#include "platform/Ui.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace site {
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    return b;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QString &text, QLabel *label)
+{
+    auto *e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    if (label) {
+        label->setBuddy(e);
+        e->setAccessibleName(label->text().trimmed());
+    }
+    return e;
+}
+
+QCheckBox *makeCheckBox(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setAccessibleName(caption);
+    return c;
+}
+
+void setCaption(QPushButton *button, const QString &caption)
+{
+    button->setText(caption);
+    button->setAccessibleName(caption);
+}
+
+void setBackColour(QWidget *widget, const QColor &colour)
+{
+    widget->setProperty("backColour", colour);
+    widget->setStyleSheet(colour.isValid()
+                              ? QStringLiteral("background-color: %1;").arg(colour.name())
+                              : QString());
+}
+
+QColor backColour(const QWidget *widget)
+{
+    return widget->property("backColour").value<QColor>();
+}
+
+int twips(int value)
+{
+    return value / 15;
+}
+
+} // namespace site

@@ -1,0 +1,57 @@
+#include "platform/WindowRegistry.h"
+
+#include "platform/Dialogs.h"
+
+#include <memory>
+
+namespace site {
+
+WindowRegistry::~WindowRegistry()
+{
+    closeAll();
+}
+
+void WindowRegistry::add(const QString &name, Factory factory)
+{
+    m_factories.insert(name, std::move(factory));
+}
+
+SiteWindow *WindowRegistry::find(const QString &name) const
+{
+    const QPointer<SiteWindow> w = m_open.value(name);
+    return w ? w.data() : nullptr;
+}
+
+SiteWindow *WindowRegistry::show(const QString &name)
+{
+    if (SiteWindow *open = find(name)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    const auto it = m_factories.constFind(name);
+    if (it == m_factories.constEnd()) {
+        m_dialogs.message(QStringLiteral("窗口“%1”在这个版本中还没有提供。").arg(name));
+        return nullptr;
+    }
+    std::unique_ptr<SiteWindow> window((*it)());
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->load(); // throws: the unique_ptr discards the window
+    SiteWindow *w = window.release();
+    m_open.insert(name, w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void WindowRegistry::closeAll()
+{
+    for (const QPointer<SiteWindow> &w : std::as_const(m_open))
+        delete w.data();
+    m_open.clear();
+}
+
+} // namespace site

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/SiteWindow.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace site {
+
+class Dialogs;
+
+// Shows windows by name, always modeless. An open window comes to the front; a closed one is
+// built afresh and its Load runs again.
+class WindowRegistry
+{
+public:
+    using Factory = std::function<SiteWindow *()>;
+
+    explicit WindowRegistry(Dialogs &dialogs) : m_dialogs(dialogs) {}
+    ~WindowRegistry();
+
+    void add(const QString &name, Factory factory);
+    bool has(const QString &name) const { return m_factories.contains(name); }
+
+    // Shows the window. A failure in its Load is thrown and the half-built window discarded.
+    // A name this build does not have yet gives a clear message and returns nullptr.
+    SiteWindow *show(const QString &name);
+    // The open window of that name, or nullptr.
+    SiteWindow *find(const QString &name) const;
+    // Closes and deletes every open window (tests, shutdown).
+    void closeAll();
+
+private:
+    Dialogs &m_dialogs;
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<SiteWindow>> m_open;
+};
+
+} // namespace site

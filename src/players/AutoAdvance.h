@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+namespace site {
+
+class DataControl;
+class MediaPlayer;
+
+// The one-second automatic advance of every player window. When the player has ended, stopped
+// or is ready, it replays the current row (repeat) or moves to the next row and plays; after
+// the last row one tick goes past the end and plays nothing, the next starts at the first row.
+class AutoAdvance
+{
+public:
+    AutoAdvance(DataControl &data, MediaPlayer &player, std::function<bool()> repeat,
+                std::function<void()> play);
+    void tick();
+
+private:
+    DataControl &m_data;
+    MediaPlayer &m_player;
+    std::function<bool()> m_repeat;
+    std::function<void()> m_play;
+};
+
+} // namespace site

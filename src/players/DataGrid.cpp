@@ -1,0 +1,103 @@
+#include "players/DataGrid.h"
+
+#include "platform/Ui.h"
+#include "players/DataControl.h"
+
+#include <QHeaderView>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace site {
+
+DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *parent)
+    : QTableView(parent), m_captions(captions)
+{
+    setObjectName(name);
+    setAccessibleName(captions.join(QLatin1Char(' ')));
+    for (int i = 0; i < captions.size(); ++i) {
+        m_fields << QString();
+        m_widths << -1;
+    }
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+void DataGrid::setDataSource(DataControl *control)
+{
+    if (m_control == control)
+        return;
+    m_control = control;
+    setModel(control->model());
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(control, &DataControl::refreshed, this, &DataGrid::applyColumns);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid() && m_control)
+                    m_control->setCurrentRow(current.row());
+            });
+    connect(control, &DataControl::currentRowChanged, this, [this](int row) {
+        if (row < 0) {
+            clearSelection();
+            return;
+        }
+        if (currentIndex().row() != row)
+            selectRow(row);
+    });
+    applyColumns();
+}
+
+void DataGrid::setDataField(int column, const QString &field)
+{
+    if (column < 0 || column >= m_fields.size())
+        return;
+    m_fields[column] = field;
+    applyColumns();
+}
+
+void DataGrid::setColumnWidthTwips(int column, int twipsValue)
+{
+    if (column < 0 || column >= m_widths.size())
+        return;
+    m_widths[column] = twips(twipsValue);
+    const int c = modelColumn(column);
+    if (c >= 0)
+        setColumnWidth(c, m_widths[column]);
+}
+
+int DataGrid::modelColumn(int column) const
+{
+    if (!m_control || column < 0 || column >= m_fields.size() || m_fields.at(column).isEmpty())
+        return -1;
+    return m_control->model()->record().indexOf(m_fields.at(column));
+}
+
+void DataGrid::applyColumns()
+{
+    if (!m_control)
+        return;
+    QSqlQueryModel *model = m_control->model();
+    const int count = model->columnCount();
+    QHeaderView *header = horizontalHeader();
+    for (int c = 0; c < count; ++c)
+        setColumnHidden(c, true);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const int c = modelColumn(i);
+        if (c < 0)
+            continue;
+        setColumnHidden(c, false);
+        model->setHeaderData(c, Qt::Horizontal, m_captions.at(i));
+        header->moveSection(header->visualIndex(c), i);
+        if (m_widths.at(i) >= 0)
+            setColumnWidth(c, m_widths.at(i));
+        else if (i == 0)
+            setColumnWidth(c, 320);
+    }
+    const int row = m_control->currentRow();
+    if (row >= 0 && !m_control->eof())
+        selectRow(row);
+}
+
+} // namespace site

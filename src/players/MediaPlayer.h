@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMediaPlayer>
+#include <QString>
+#include <QWidget>
+
+class QAudioOutput;
+class QVideoWidget;
+class QSlider;
+class QLabel;
+class QToolButton;
+
+namespace site {
+
+// The play states the player windows act on.
+enum PlayState : int {
+    PlayStateUndefined = 0,
+    PlayStateStopped = 1,
+    PlayStatePaused = 2,
+    PlayStatePlaying = 3,
+    PlayStateBuffering = 6,
+    PlayStateEnded = 8,
+    PlayStateTransitioning = 9,
+    PlayStateReady = 10,
+};
+
+// The one place where Qt's player states become play states.
+int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
+                 bool stoppedByUser);
+
+// The embedded media player as the player windows use it.
+class MediaPlayer
+{
+public:
+    virtual ~MediaPlayer() = default;
+    // Opens the address (an http address or a local file path) and starts playing it.
+    virtual void setUrl(const QString &url) = 0;
+    // The address last set.
+    virtual QString url() const = 0;
+    virtual int playState() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    // The widget to put in a window, if the player has one.
+    virtual QWidget *widget() { return nullptr; }
+};
+
+// Qt Multimedia with its own controls: play, pause, stop, a position slider and volume.
+class QtMediaPlayer : public QWidget, public MediaPlayer
+{
+    Q_OBJECT
+public:
+    explicit QtMediaPlayer(QWidget *parent = nullptr);
+
+    void setUrl(const QString &url) override;
+    QString url() const override { return m_url; }
+    int playState() const override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    QWidget *widget() override { return this; }
+
+    void setVolume(int percent);
+    QMediaPlayer *mediaPlayer() const { return m_player; }
+
+private:
+    void updateControls();
+    void updatePosition(qint64 position);
+
+    QMediaPlayer *m_player;
+    QAudioOutput *m_audio;
+    QVideoWidget *m_video;
+    QToolButton *m_playButton;
+    QToolButton *m_pauseButton;
+    QToolButton *m_stopButton;
+    QSlider *m_position;
+    QSlider *m_volume;
+    QLabel *m_time;
+    QString m_url;
+    bool m_stoppedByUser = false;
+    bool m_seeking = false;
+};
+
+} // namespace site

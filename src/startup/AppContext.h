@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue/Connection.h"
+#include "platform/DriveC.h"
+#include "platform/WindowRegistry.h"
+#include "startup/AppState.h"
+#include "startup/ClientConfig.h"
+#include "startup/SettingsFile.h"
+
+#include <functional>
+#include <optional>
+
+namespace site {
+
+class Dialogs;
+class ProgramStarter;
+class CredentialStore;
+
+// Everything a window needs from the rest of the system: the shared state, the shared catalogue
+// connection and the platform services. Tests build one with their doubles.
+class AppContext
+{
+public:
+    AppContext(ClientConfig config, DriveC drive, Dialogs &dialogs, ProgramStarter &starter,
+               CredentialStore &secrets);
+
+    ClientConfig config;
+    DriveC drive;
+    AppState state;
+    Dialogs &dialogs;
+    ProgramStarter &starter;
+    CredentialStore &secrets;
+    WindowRegistry windows;
+    // The shared catalogue connection: created empty, opened once by start-up.
+    Connection catalogue;
+    // Host lookup (the system resolver); tests may put a resolver of their own here.
+    std::function<QString(const QString &)> resolve;
+
+    CatalogueBackend backend() const;
+    SettingsFile settingsFile() const;
+    QString text(const QString &key) const { return config.text(key); }
+
+    // DatabasePassword from the credential store. The first time, the user is asked with a
+    // masked box and the answer is stored; the embedded catalogue needs none.
+    QString databasePassword();
+
+private:
+    std::optional<QString> m_databasePassword;
+};
+
+} // namespace site

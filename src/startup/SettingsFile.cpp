@@ -1,0 +1,100 @@
+#include "startup/SettingsFile.h"
+
+#include "platform/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace site {
+
+namespace {
+
+// Trims spaces only, as the writers do.
+QString trimSpaces(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+bool SettingsFile::exists() const
+{
+    const QFileInfo info(m_path);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+QStringList SettingsFile::readFields() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("无法读取设置文件 %1：%2").arg(m_path, file.errorString()));
+    QStringDecoder decode(QStringConverter::System);
+    const QString text = decode(file.readAll());
+    file.close();
+
+    // Lines are joined with nothing in between; an exactly empty line is skipped.
+    QString joined;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const QChar c = end ? QChar() : text.at(i);
+        if (end || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            joined += QStringView(text).mid(start, i - start);
+            if (!end && c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (!joined.contains(QLatin1Char('|')))
+        return {};
+    return joined.split(QLatin1Char('|'));
+}
+
+bool SettingsFile::isUnsafeValue(const QString &value)
+{
+    return value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n')) ||
+           value.contains(QLatin1Char('\r'));
+}
+
+int SettingsFile::unsafeValueIndex(const QStringList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (isUnsafeValue(values.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+void SettingsFile::writeLine(const QStringList &values) const
+{
+    if (values.size() != 6)
+        throw Failure(QStringLiteral("设置文件需要 6 个值。"));
+    const int bad = unsafeValueIndex(values);
+    if (bad >= 0)
+        throw Failure(QStringLiteral("第 %1 项含有“|”或换行，会打乱设置文件，未写入。").arg(bad));
+
+    QStringList fields;
+    for (const QString &v : values)
+        fields << trimSpaces(v);
+    fields << fields.first();
+    const QString line = fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
+
+    QStringEncoder encode(QStringConverter::System);
+    const QByteArray bytes = encode(line);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("无法写入设置文件 %1：%2").arg(m_path, file.errorString()));
+}
+
+} // namespace site

@@ -1,0 +1,72 @@
+#include "startup/Startup.h"
+
+#include "catalogue/ConnectionString.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/HostLookup.h"
+#include "startup/AppContext.h"
+
+namespace site {
+
+namespace {
+
+void openCatalogue(AppContext &ctx)
+{
+    AppState &s = ctx.state;
+    s.ConnectionString = catalogueConnectionString(s.ServerHost, ctx.databasePassword());
+    ctx.catalogue.open(s.ConnectionString, ctx.backend());
+    // A connection that says it is not open has failed, even when the driver raised nothing.
+    if (!ctx.catalogue.isOpen())
+        throw Failure(QStringLiteral("数据库连接没有打开（%1）。").arg(maskPassword(s.ConnectionString)));
+    s.MediaBaseUrl = ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")).toString();
+    s.DataServerHost = ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")).toString();
+    if (!ctx.windows.show(QStringLiteral("music")))
+        throw Failure(QStringLiteral("播放窗口没有打开。"));
+}
+
+} // namespace
+
+FirstWindow runMain(AppContext &ctx)
+{
+    if (!startSockets(ctx.dialogs))
+        return FirstWindow::None;
+
+    const SettingsFile file = ctx.settingsFile();
+    if (!file.exists()) {
+        ctx.windows.show(QStringLiteral("csh"));
+        return FirstWindow::Initialisation;
+    }
+
+    AppState &s = ctx.state;
+    QStringList fields;
+    try {
+        fields = file.readFields();
+    } catch (const Failure &e) {
+        // Go on as with a file that yields no field: the host then fails to connect below.
+        ctx.dialogs.message(e.message());
+    }
+    if (!fields.isEmpty()) {
+        const auto field = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
+        s.ServerHost = field(0);
+        s.MediaBaseUrl = field(1);
+        s.HomeUserId = field(3);
+        s.WeChatPath = field(4);
+        s.QQPath = field(5);
+    }
+
+    const QString resolved = ctx.resolve(s.ServerHost);
+    s.ServerHost = resolved.isEmpty() ? kUnresolvedHost : resolved;
+
+    try {
+        openCatalogue(ctx);
+        return FirstWindow::TvPlayer;
+    } catch (const std::exception &e) {
+        ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) + ctx.text(QStringLiteral("OperatorContact")) +
+                                QStringLiteral("\n\n") + describe(e),
+                            QString::fromUtf8(kDataConnectTitle));
+    }
+    ctx.windows.show(QStringLiteral("sys"));
+    return FirstWindow::Settings;
+}
+
+} // namespace site

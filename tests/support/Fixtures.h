@@ -1,0 +1,64 @@
+#pragma once
+
+#include "startup/AppContext.h"
+#include "support/TestDoubles.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+namespace site::test {
+
+// An embedded catalogue in a temporary folder: <folder>/<server>/<database>.sqlite, with the
+// schema and the key rows the client needs to start.
+class CatalogueFixture
+{
+public:
+    explicit CatalogueFixture(const QString &server = QStringLiteral("127.0.0.1"),
+                              const QString &database = QStringLiteral("cloud_tessavane_com"));
+    ~CatalogueFixture();
+
+    QString folder() const { return m_dir.path(); }
+    QString path() const { return m_path; }
+
+    // Runs a statement with parameters on the fixture's own connection; fails the test on error.
+    void exec(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    void setClassLink(int classId, const QString &link, int parentId = 0,
+                      const QString &className = {});
+    void setTvIp(const QString &tvIp);
+    int addArticle(const QString &title, const QString &defaultPic, const QString &serverIp,
+                   const QString &updateTime, const QVariant &authorName = QStringLiteral("10MB"),
+                   int classId = 0);
+    void addFeatured(int pid, const QString &title);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_connection;
+};
+
+// A context for windows under test: embedded catalogue backend, a temporary drive C and the
+// test doubles.
+class TestContext
+{
+public:
+    explicit TestContext(const QString &catalogueFolder = {});
+    ~TestContext();
+
+    QString driveC() const { return m_drive.path(); }
+    QString settingsPath() const;
+    void writeSettings(const QByteArray &bytes);
+
+    ScriptedDialogs dialogs;
+    RecordingStarter starter;
+    MemoryStore secrets;
+    std::unique_ptr<AppContext> ctx;
+
+private:
+    QTemporaryDir m_drive;
+};
+
+} // namespace site::test

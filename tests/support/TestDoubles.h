@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/CredentialStore.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramStarter.h"
+#include "players/MediaPlayer.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <optional>
+
+namespace site::test {
+
+// Answers every box as the test says and remembers what was shown.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind; // "message", "question", "input"
+        QString text;
+        QString title;
+        bool masked = false;
+    };
+
+    void message(const QString &text, const QString &title = {}) override;
+    Answer question(const QString &text, const QString &title) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, bool masked) override;
+
+    // Answers for the next questions and input boxes; without one a question is cancelled and
+    // an input box gives nothing.
+    QQueue<Answer> questionAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+    QList<Shown> shown;
+
+    QStringList messages() const;
+    void clear() { shown.clear(); }
+};
+
+// Records command lines instead of starting them.
+class RecordingStarter : public ProgramStarter
+{
+public:
+    struct Started
+    {
+        QString commandLine;
+        int windowStyle;
+    };
+    void start(const QString &commandLine, int windowStyle) override;
+    QList<Started> started;
+};
+
+// An in-memory credential store.
+class MemoryStore : public CredentialStore
+{
+public:
+    std::optional<QString> read(const QString &name) override;
+    bool write(const QString &name, const QString &value) override;
+    QHash<QString, QString> values;
+    bool failing = false;
+};
+
+// A player whose state the test sets, for the timer logic.
+class ScriptedPlayer : public MediaPlayer
+{
+public:
+    void setUrl(const QString &url) override;
+    QString url() const override { return m_url; }
+    int playState() const override { return state; }
+    void play() override { state = PlayStatePlaying; }
+    void pause() override { state = PlayStatePaused; }
+    void stop() override { state = PlayStateStopped; }
+
+    int state = PlayStateUndefined;
+    QStringList played; // every address put into the player
+    bool failOnSetUrl = false;
+
+private:
+    QString m_url;
+};
+
+// Resolves dotted addresses and "localhost" only; every other name fails without asking DNS.
+QString loopbackResolver(const QString &host);
+
+} // namespace site::test
