@@ -9,20 +9,32 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    // Qt 6.4 aborts when the chosen media backend cannot load; FFmpeg's is always installed.
+    // Qt 6.4 aborts when the chosen media backend cannot load. GStreamer's is installed with
+    // Qt Multimedia and, unlike 6.4's FFmpeg backend, plays without a sound device.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    // Storing a secret needs no window system: it runs from a terminal and exits.
+    const bool secretOnly = site::wantsSetSecret(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (secretOnly)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
 
     QString error;
-    const auto options = site::parseCommandLine(QApplication::arguments(), &error);
+    const auto options = site::parseCommandLine(QCoreApplication::arguments(), &error);
     if (!options) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
+    }
+    if (!options->setSecret.isEmpty()) {
+        site::KeychainStore store;
+        return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
     site::ClientConfig config;
     try {

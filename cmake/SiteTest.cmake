@@ -6,5 +6,5 @@ function(site_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_MEDIA_BACKEND=ffmpeg;SITE_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;SITE_BUILD=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_MEDIA_BACKEND=gstreamer;SITE_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;SITE_BUILD=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/SiteWindow.h"
+#include "tunnel/FrpcIni.h"
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace site {
+
+class AppContext;
+
+// c:\frpc.ini on this host.
+FrpcIni tunnelConfigFile(const AppContext &ctx);
+// 初始化 of both tunnel windows: deletes c:\frpc.ini when it exists, then says so.
+void initialiseTunnelConfig(AppContext &ctx);
+
+// The tunnel configuration window `sz`: the relay server, its token and six TCP forwardings,
+// saved to and read back from c:\frpc.ini.
+class TunnelConfigWindow : public SiteWindow
+{
+    Q_OBJECT
+public:
+    explicit TunnelConfigWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+    void load() override;
+
+    void onCommand1Clicked(); // 保存
+    void onCommand2Clicked(); // 初始化
+
+    // The box of value i (Text1, Text2, Text3, then Text5(0..17)).
+    QLineEdit *box(int index) const { return m_boxes.at(index); }
+    QLineEdit *Text5(int index) const { return box(FrpcValues::kFirstGroupValue + index); }
+    FrpcValues values() const;
+    // How a message names the box of value i: its frame, if any, and its label.
+    QString boxName(int index) const;
+
+private:
+    void buildUi();
+    void readBack();
+
+    AppContext &m_ctx;
+    std::array<QLineEdit *, FrpcValues::kCount> m_boxes{};
+    std::array<QLabel *, FrpcValues::kCount> m_labels{};
+    std::array<QGroupBox *, FrpcValues::kGroups> m_frames{};
+    QGroupBox *m_frame7 = nullptr;
+    QLabel *m_label4 = nullptr;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+};
+
+} // namespace site

@@ -1,0 +1,127 @@
+#include "tunnel/TunnelLauncherWindow.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/ProgramStarter.h"
+#include "platform/Ui.h"
+#include "startup/AppContext.h"
+#include "tunnel/TunnelConfigWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace site {
+
+namespace {
+
+// The window's picture and icon: a tunnel badge drawn here, so no image file ships with it.
+QPixmap tunnelPicture()
+{
+    QPixmap pixmap(96, 96);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1E, 0x6F, 0xB8));
+    p.drawRoundedRect(QRectF(4, 4, 88, 88), 16, 16);
+    p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(22, 66), QPointF(74, 66));
+    p.drawPolyline(QPolygonF({QPointF(62, 54), QPointF(74, 66), QPointF(62, 78)}));
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(28);
+    p.setFont(font);
+    p.drawText(QRectF(4, 14, 88, 36), Qt::AlignCenter, QStringLiteral("frp"));
+    return pixmap;
+}
+
+} // namespace
+
+TunnelLauncherWindow::TunnelLauncherWindow(AppContext &ctx, QWidget *parent)
+    : SiteWindow(parent), m_ctx(ctx)
+{
+    buildUi();
+    Dialogs &d = m_ctx.dialogs;
+    onEvent(m_command1, &QPushButton::clicked, this, d, m_command1->text(),
+            [this] { onCommand1Clicked(); });
+    onEvent(m_command2, &QPushButton::clicked, this, d, m_command2->text(),
+            [this] { onCommand2Clicked(); });
+    onEvent(m_command3, &QPushButton::clicked, this, d, m_command3->text(),
+            [this] { onCommand3Clicked(); });
+    onEvent(m_command4, &QPushButton::clicked, this, d, m_command4->text(),
+            [this] { onCommand4Clicked(); });
+}
+
+void TunnelLauncherWindow::buildUi()
+{
+    setObjectName(QStringLiteral("frpc"));
+    setWindowTitle(m_ctx.text(QStringLiteral("LauncherBanner")));
+    const QPixmap picture = tunnelPicture();
+    setWindowIcon(QIcon(picture));
+    resize(twips(6300), twips(5085));
+    if (const QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());
+
+    m_picture1 = makeLabel(this, QStringLiteral("Picture1"), QString());
+    m_picture1->setPixmap(picture);
+    m_picture1->setAlignment(Qt::AlignCenter);
+    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("启动客户端cmd"));
+    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("官方网站"));
+    m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("设置"));
+    m_command4 = makeButton(this, QStringLiteral("Command4"), QStringLiteral("初始化"));
+    m_text1 =
+        makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("shell:Common Startup"), nullptr);
+    m_text1->setAccessibleName(QStringLiteral("shell:Common Startup"));
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(m_command1);
+    buttons->addWidget(m_command2);
+    buttons->addWidget(m_command3);
+    buttons->addWidget(m_command4);
+    buttons->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_picture1, 1);
+    top->addLayout(buttons);
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(top, 1);
+    root->addWidget(m_text1);
+}
+
+void TunnelLauncherWindow::startClient()
+{
+    m_ctx.starter.start(kClientCommandLine, StyleDefault);
+}
+
+void TunnelLauncherWindow::load()
+{
+    // A client that cannot be started must not keep the window from opening.
+    guarded(m_ctx.dialogs, m_command1->text(), [this] { startClient(); });
+}
+
+void TunnelLauncherWindow::onCommand1Clicked()
+{
+    startClient();
+}
+
+void TunnelLauncherWindow::onCommand2Clicked()
+{
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") +
+                            m_ctx.text(QStringLiteral("SiteName")) + QStringLiteral("/"),
+                        StyleMinimised);
+}
+
+void TunnelLauncherWindow::onCommand3Clicked()
+{
+    m_ctx.windows.show(QStringLiteral("sz"));
+}
+
+void TunnelLauncherWindow::onCommand4Clicked()
+{
+    initialiseTunnelConfig(m_ctx);
+}
+
+} // namespace site

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/SiteWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace site {
+
+class AppContext;
+
+// The tunnel launcher `frpc`: starts the tunnel client with c:\frpc.ini when it opens and on
+// request, opens the site's home page and the configuration window, and deletes the file.
+class TunnelLauncherWindow : public SiteWindow
+{
+    Q_OBJECT
+public:
+    static inline const QString kClientCommandLine =
+        QStringLiteral("cmd.exe /c c:\\frpc.exe -c   c:\\frpc.ini");
+
+    explicit TunnelLauncherWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+    void load() override;
+
+    void onCommand1Clicked(); // 启动客户端cmd
+    void onCommand2Clicked(); // 官方网站
+    void onCommand3Clicked(); // 设置
+    void onCommand4Clicked(); // 初始化
+
+private:
+    void buildUi();
+    void startClient();
+
+    AppContext &m_ctx;
+    QPushButton *m_command1 = nullptr;
+    QPushButton *m_command2 = nullptr;
+    QPushButton *m_command3 = nullptr;
+    QPushButton *m_command4 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    QLabel *m_picture1 = nullptr;
+};
+
+} // namespace site

@@ -1,0 +1,337 @@
+#include "catalogue/ConnectionString.h"
+#include "platform/Ui.h"
+#include "players/DataControl.h"
+#include "players/TvPlayerWindow.h"
+#include "support/Fixtures.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+const QString kTv = QStringLiteral("http://127.0.0.1:6818");
+const QString kOther = QStringLiteral("http://127.0.0.2:6818");
+
+// A catalogue with TV-server videos, a video on another server, featured directories and the
+// settings row.
+struct Site
+{
+    CatalogueFixture catalogue;
+    TestContext t{catalogue.folder()};
+    ScriptedPlayer *player = nullptr;
+    TvPlayerWindow *window = nullptr;
+
+    Site()
+    {
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.addArticle(QStringLiteral("旧闻"), QStringLiteral("a.mp4"), kTv, QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("5MB"), 3);
+        catalogue.addArticle(QStringLiteral("歌曲"), QStringLiteral("b.mp3"), kTv, QStringLiteral("2026-01-02 08:00:00"), QVariant(), 3);
+        catalogue.addArticle(QStringLiteral("新闻"), QStringLiteral("c.mp4"), kTv, QStringLiteral("2026-01-03 08:00:00"), QStringLiteral("7MB"), 5);
+        catalogue.addArticle(QStringLiteral("别处"), QStringLiteral("d.mov"), kOther, QStringLiteral("2026-01-04 08:00:00"), QStringLiteral("1MB"), 3);
+        catalogue.addArticle(QStringLiteral("文档"), QStringLiteral("e.txt"), kTv, QStringLiteral("2026-01-05 08:00:00"), QStringLiteral("1KB"), 3);
+        catalogue.addFeatured(3, QStringLiteral("纪录片"));
+        catalogue.addFeatured(5, QStringLiteral("新闻联播"));
+        catalogue.addFeatured(9, QStringLiteral("空目录"));
+        catalogue.addFeatured(0, QStringLiteral("不该出现"));
+        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
+        t.ctx->state.ConnectionString = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+    }
+
+    void open()
+    {
+        auto p = std::make_unique<ScriptedPlayer>();
+        player = p.get();
+        window = new TvPlayerWindow(*t.ctx, std::move(p));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->load();
+        window->show();
+    }
+    ~Site() { delete window; }
+
+    template <typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    QString caption(const QString &name) const { return child<QPushButton>(name)->text(); }
+    QString label(const QString &name) const { return child<QLabel>(name)->text(); }
+    QStringList gridTitles()
+    {
+        QStringList titles;
+        DataControl &dc = window->Adodc1();
+        const int column = dc.model()->record().indexOf(QStringLiteral("title"));
+        for (int r = 0; r < dc.model()->rowCount(); ++r)
+            titles << dc.model()->index(r, column).data().toString();
+        return titles;
+    }
+    QString currentTitle() { return window->Adodc1().field(QStringLiteral("title")).toString(); }
+};
+
+} // namespace
+
+class TestTvPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadFillsCaptionsListsAndCounts()
+    {
+        Site s;
+        s.t.ctx->config.setText(QStringLiteral("TvBanner"), QStringLiteral("演示电视"));
+        s.t.ctx->config.setText(QStringLiteral("SiteName"), QStringLiteral("127.0.0.1:6818"));
+        s.open();
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("演示电视 tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1"));
+        QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text1"))->text(), QStringLiteral("serverip:127.0.0.1"));
+        QCOMPARE(s.caption(QStringLiteral("Command2")), QStringLiteral("127.0.0.1:6818"));
+        // TV server only, mp4/mp3/mov only, newest first.
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("新闻"), QStringLiteral("歌曲"), QStringLiteral("旧闻")}));
+        QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
+        // The count leaves out mp3 and other servers.
+        QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
+        QCOMPARE(s.caption(QStringLiteral("Command7(0)")), QStringLiteral("纪录片"));
+        QCOMPARE(s.caption(QStringLiteral("Command7(1)")), QStringLiteral("新闻联播"));
+        QCOMPARE(s.caption(QStringLiteral("Command7(2)")), QStringLiteral("空目录"));
+        QVERIFY(s.child<QPushButton>(QStringLiteral("Command7(2)"))->isEnabled());
+        for (int i = 3; i < TvPlayerWindow::kFeaturedButtons; ++i) {
+            QPushButton *b = s.window->Command7(i);
+            QCOMPARE(b->text(), QStringLiteral("敬请期待"));
+            QVERIFY(!b->isEnabled());
+        }
+        QPushButton *upload = s.child<QPushButton>(QStringLiteral("Command6"));
+        QCOMPARE(upload->text(), QStringLiteral("敬请期待"));
+        QVERIFY(!upload->isEnabled());
+        QCOMPARE(s.t.ctx->state.SiteHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
+        QVERIFY(s.player->played.isEmpty()); // Load does not play
+        QVERIFY(s.window->Timer1()->isActive());
+        QCOMPARE(s.window->Timer1()->interval(), 1000);
+    }
+
+    void loadInsertsAMissingSettingsRow()
+    {
+        Site s;
+        s.catalogue.exec(QStringLiteral("delete from Performance where ptype='tvip'"));
+        s.open();
+        QCOMPARE(s.catalogue.scalar(QStringLiteral("select count(*) from Performance where ptype='tvip'")).toInt(), 1);
+        QCOMPARE(s.catalogue.scalar(QStringLiteral("select title from Performance where ptype='tvip'")).toString(),
+                 QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.gridTitles().size(), 3); // "%127.0.0.1%" matches the TV server's rows
+    }
+
+    void noFeaturedDirectories()
+    {
+        Site s;
+        s.catalogue.exec(QStringLiteral("delete from Performance where title15 is not null"));
+        s.open();
+        for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i) {
+            QCOMPARE(s.window->Command7(i)->text(), QStringLiteral("敬请期待"));
+            QVERIFY(!s.window->Command7(i)->isEnabled());
+        }
+    }
+
+    void featuredClickListsTheDirectory()
+    {
+        Site s;
+        s.open();
+        for (int click = 0; click < 2; ++click) { // twice: same result
+            QTest::mouseClick(s.window->Command7(0), Qt::LeftButton);
+            // Every file of the directory on the TV server, whatever its kind.
+            QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("文档"), QStringLiteral("歌曲"), QStringLiteral("旧闻")}));
+            for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i)
+                QCOMPARE(backColour(s.window->Command7(i)) == kGreen, i == 0);
+            QPushButton *upload = s.child<QPushButton>(QStringLiteral("Command6"));
+            QVERIFY(upload->isEnabled());
+            QCOMPARE(upload->text(), QStringLiteral("视频》上传！"));
+            QCOMPARE(backColour(upload), kGreen);
+            QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("3"));
+            QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [纪录片] >> pid:3"));
+            QCOMPARE(s.window->windowTitle(), QStringLiteral("127.0.0.1:6818"));
+        }
+        QTest::mouseClick(s.window->Command7(2), Qt::LeftButton); // the directory without videos
+        QVERIFY(s.gridTitles().isEmpty());
+        QVERIFY(backColour(s.window->Command7(2)) == kGreen);
+        QVERIFY(!backColour(s.window->Command7(0)).isValid());
+        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("9"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    void allVideosListsEveryServer()
+    {
+        Site s;
+        s.t.ctx->config.setText(QStringLiteral("RegistrationNotice"), QStringLiteral("备案123"));
+        s.open();
+        QTest::mouseClick(s.window->Command7(1), Qt::LeftButton);
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QCOMPARE(s.window->windowTitle(), QStringLiteral("正在播放MP4...（备案123）"));
+        QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"), QStringLiteral("旧闻")}));
+        // The featured choice stays as it was.
+        QCOMPARE(backColour(s.window->Command7(1)), kGreen);
+        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("5"));
+    }
+
+    void playShowsTheEntry()
+    {
+        Site s;
+        s.open();
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+        QCOMPARE(s.player->played, QStringList{kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")});
+        QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("播放中：【3】 新闻"));
+        QCOMPARE(s.label(QStringLiteral("Label2")), QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
+        QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
+        QCOMPARE(s.window->windowTitle(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+
+        s.window->Adodc1().moveNext(); // the row whose authorname is null
+        s.window->onCommand1Clicked();
+        QCOMPARE(s.label(QStringLiteral("Label2")), QStringLiteral("    上传时间：2026-01-02 08:00:00   大小："));
+    }
+
+    void playSkipsAFailingStep()
+    {
+        Site s;
+        s.open();
+        s.player->failOnSetUrl = true;
+        s.window->onCommand1Clicked();
+        QVERIFY(s.player->played.isEmpty());
+        QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("播放中：【3】 新闻"));
+        QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
+    }
+
+    void emptyListPlaysAndDownloadsNothing()
+    {
+        Site s;
+        s.open();
+        s.window->onCommand7Clicked(2);
+        for (int state : {PlayStateEnded, PlayStateStopped, PlayStateReady}) {
+            s.player->state = state;
+            s.window->onTimer1();
+        }
+        s.window->onCommand1Clicked();
+        s.window->onCommand8Clicked();
+        QVERIFY(s.player->played.isEmpty());
+        QVERIFY(s.t.starter.started.isEmpty());
+        QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
+    }
+
+    void advanceActsOnlyWhenEndedStoppedOrReady_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("ended") << int(PlayStateEnded) << true;
+        QTest::newRow("stopped by the user") << int(PlayStateStopped) << true;
+        QTest::newRow("ready") << int(PlayStateReady) << true;
+        QTest::newRow("playing") << int(PlayStatePlaying) << false;
+        QTest::newRow("paused") << int(PlayStatePaused) << false;
+        QTest::newRow("buffering") << int(PlayStateBuffering) << false;
+        QTest::newRow("nothing loaded yet") << int(PlayStateUndefined) << false;
+    }
+    void advanceActsOnlyWhenEndedStoppedOrReady()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, moves);
+        Site s;
+        s.open();
+        s.window->onCommand1Clicked();
+        s.player->state = state;
+        s.window->onTimer1();
+        QCOMPARE(s.currentTitle(), moves ? QStringLiteral("歌曲") : QStringLiteral("新闻"));
+        QCOMPARE(s.player->played.size(), moves ? 2 : 1);
+    }
+
+    void advancePastTheEndIdlesOneTick()
+    {
+        Site s;
+        s.open();
+        s.window->Adodc1().setCurrentRow(2); // the last row
+        s.window->onCommand1Clicked();
+        s.player->state = PlayStateEnded;
+        s.window->onTimer1();
+        QVERIFY(s.window->Adodc1().eof());
+        QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
+        s.window->onTimer1();
+        QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
+        QCOMPARE(s.player->played.last(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+    }
+
+    void repeatReplaysTheSameRow()
+    {
+        Site s;
+        s.open();
+        s.child<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
+        s.window->onCommand1Clicked();
+        for (int state : {PlayStateEnded, PlayStateStopped}) {
+            s.player->state = state;
+            s.window->onTimer1();
+        }
+        QCOMPARE(s.player->played, QStringList(3, kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
+        QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
+    }
+
+    void commandLines()
+    {
+        Site s;
+        s.open();
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command8")), Qt::LeftButton);
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command4")), Qt::LeftButton);
+        QCOMPARE(s.t.starter.started.size(), 2);
+        QCOMPARE(s.t.starter.started[0].commandLine,
+                 QStringLiteral("explorer.exe http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        QCOMPARE(s.t.starter.started[0].windowStyle, int(StyleMinimised));
+        QCOMPARE(s.t.starter.started[1].commandLine,
+                 QStringLiteral("explorer.exe http://127.0.0.1:6818/tv_tessavane_com/index2.asp"));
+        QCOMPARE(s.t.starter.started[1].windowStyle, int(StyleMinimised));
+    }
+
+    void windowButtonsShowTheirWindows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("hub") << "Command2" << "tessavane";
+        QTest::newRow("my music") << "Command3" << "mp3";
+        QTest::newRow("server data") << "Command9" << "musickqserver_data_Data";
+        QTest::newRow("settings") << "Command10" << "sys";
+    }
+    void windowButtonsShowTheirWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        Site s;
+        int built = 0;
+        s.t.ctx->windows.add(window, [&built] { ++built; return new SiteWindow; });
+        s.open();
+        QTest::mouseClick(s.child<QPushButton>(button), Qt::LeftButton);
+        QTest::mouseClick(s.child<QPushButton>(button), Qt::LeftButton);
+        QCOMPARE(built, 1); // the second click only brings it to the front
+        QVERIFY(s.t.ctx->windows.find(window)->isVisible());
+    }
+
+    // With the catalogue gone under an open window, a list button reports it, nothing ends and
+    // the timer goes on advancing.
+    void catalogueRemovedWhileOpen()
+    {
+        Site s;
+        s.open();
+        s.window->onCommand1Clicked();
+        s.t.ctx->catalogue.close();
+        QVERIFY(QFile::remove(s.catalogue.path()));
+
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QTest::mouseClick(s.window->Command7(0), Qt::LeftButton);
+        QCOMPARE(s.t.dialogs.messages().size(), 2);
+        QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
+        QVERIFY(s.window->isVisible());
+        QVERIFY(s.window->Timer1()->isActive());
+        QCOMPARE(s.gridTitles().size(), 3); // the list shown before stays
+
+        s.player->state = PlayStateEnded;
+        QTRY_COMPARE_WITH_TIMEOUT(s.player->played.size(), 2, 3000);
+        QCOMPARE(s.currentTitle(), QStringLiteral("歌曲"));
+    }
+};
+
+QTEST_MAIN(TestTvPlayer)
+#include "tst_tvplayer.moc"

@@ -1,0 +1,181 @@
+#include "catalogue/ConnectionString.h"
+#include "platform/CredentialStore.h"
+#include "platform/Failure.h"
+#include "startup/ClientConfig.h"
+#include "startup/CommandLine.h"
+#include "startup/Startup.h"
+#include "startup/Windows.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+// Every window of this build, with plain stand-ins for any first window not built yet.
+void registerAll(AppContext &ctx)
+{
+    registerWindows(ctx);
+    for (const QString &name : {QStringLiteral("csh"), QStringLiteral("sys")}) {
+        if (!ctx.windows.has(name))
+            ctx.windows.add(name, [] { return new SiteWindow; });
+    }
+}
+
+const QByteArray kSettings = "localhost|http://media.example|127.0.0.1:6818|user7|/opt/wechat|/opt/qq|localhost\r\n";
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void noSettingsFileShowsOnlyTheInitialisationWindow()
+    {
+        CatalogueFixture catalogue;
+        TestContext t(catalogue.folder());
+        registerAll(*t.ctx);
+        QCOMPARE(runMain(*t.ctx), FirstWindow::Initialisation);
+        QVERIFY(t.ctx->windows.find(QStringLiteral("csh")));
+        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(!t.ctx->catalogue.isOpen());
+        QVERIFY(t.dialogs.shown.isEmpty());
+    }
+
+    void successOpensTheTvPlayer()
+    {
+        CatalogueFixture catalogue;
+        catalogue.setClassLink(1381, QStringLiteral("http://127.0.0.1:6818/media"));
+        catalogue.setClassLink(1382, QStringLiteral("127.0.0.3"));
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        TestContext t(catalogue.folder());
+        registerAll(*t.ctx);
+        t.writeSettings(kSettings);
+
+        QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
+        const AppState &s = t.ctx->state;
+        QCOMPARE(s.ServerHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.MediaBaseUrl, QStringLiteral("http://127.0.0.1:6818/media"));
+        QCOMPARE(s.DataServerHost, QStringLiteral("127.0.0.3"));
+        QCOMPARE(s.HomeUserId, QStringLiteral("user7"));
+        QCOMPARE(s.WeChatPath, QStringLiteral("/opt/wechat"));
+        QCOMPARE(s.QQPath, QStringLiteral("/opt/qq"));
+        QCOMPARE(s.ConnectionString,
+                 QStringLiteral("Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com"));
+        QCOMPARE(s.SiteHost, QStringLiteral("127.0.0.1"));
+        QVERIFY(t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(!t.ctx->windows.find(QStringLiteral("sys")));
+        QVERIFY(t.dialogs.shown.isEmpty());
+    }
+
+    void failuresShowTheMessageThenTheSettingsWindow_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("serverHost");
+        QTest::newRow("host does not resolve")
+            << QByteArray("no-such-host|m|p|u|w|q|no-such-host\r\n") << "" << kUnresolvedHost;
+        QTest::newRow("file without bar") << QByteArray("just one line\r\n") << "" << kUnresolvedHost;
+        QTest::newRow("media link row missing") << kSettings << "delete from Class where Classid=1381" << "127.0.0.1";
+        QTest::newRow("data server row missing") << kSettings << "delete from Class where Classid=1382" << "127.0.0.1";
+        QTest::newRow("TV player load fails") << kSettings << "drop table article" << "127.0.0.1";
+    }
+    void failuresShowTheMessageThenTheSettingsWindow()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, breakage);
+        QFETCH(QString, serverHost);
+        CatalogueFixture catalogue;
+        if (!breakage.isEmpty())
+            catalogue.exec(breakage);
+        TestContext t(catalogue.folder());
+        t.ctx->config.setText(QStringLiteral("OperatorContact"), QStringLiteral("QQ 123"));
+        registerAll(*t.ctx);
+        t.writeSettings(settings);
+
+        QCOMPARE(runMain(*t.ctx), FirstWindow::Settings);
+        QCOMPARE(t.ctx->state.ServerHost, serverHost);
+        QCOMPARE(t.dialogs.shown.size(), 1);
+        QCOMPARE(t.dialogs.shown.first().title, QStringLiteral("Error:Data connect"));
+        QVERIFY(t.dialogs.shown.first().text.startsWith(
+            QStringLiteral("Data can't connect  请重新设置服务器IP/域名 联系开发商 QQ 123")));
+        QVERIFY(t.ctx->windows.find(QStringLiteral("sys")));
+        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+    }
+
+    void failureMessageNeverShowsThePassword()
+    {
+        TestContext t;
+        t.ctx->config.backend = ClientConfig::Backend::Odbc;
+        t.secrets.values.insert(kDatabasePassword, QStringLiteral("Sup3r$ecret"));
+        registerAll(*t.ctx);
+        t.writeSettings("127.0.0.1|||||\r\n");
+
+        QCOMPARE(runMain(*t.ctx), FirstWindow::Settings);
+        const QString text = t.dialogs.shown.first().text;
+        QVERIFY2(!text.contains(QStringLiteral("Sup3r$ecret")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("pwd=******")), qPrintable(text));
+        // The connection string itself still carries it, as the driver needs it.
+        QVERIFY(t.ctx->state.ConnectionString.contains(QStringLiteral("pwd=Sup3r$ecret")));
+    }
+
+    void databasePasswordIsAskedOnceMaskedAndStored()
+    {
+        TestContext t;
+        t.ctx->config.backend = ClientConfig::Backend::Odbc;
+        t.dialogs.inputAnswers.enqueue(QStringLiteral("typed-pw"));
+        QCOMPARE(t.ctx->databasePassword(), QStringLiteral("typed-pw"));
+        QCOMPARE(t.ctx->databasePassword(), QStringLiteral("typed-pw"));
+        QCOMPARE(t.dialogs.shown.size(), 1);
+        QVERIFY(t.dialogs.shown.first().masked);
+        QCOMPARE(t.secrets.values.value(kDatabasePassword), QStringLiteral("typed-pw"));
+
+        TestContext embedded;
+        QCOMPARE(embedded.ctx->databasePassword(), QString());
+        QVERIFY(embedded.dialogs.shown.isEmpty());
+    }
+
+    void clientConfiguration()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("siteclient.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[catalogue]\nbackend=embedded\nfolder=cat\n[texts]\nSiteName=127.0.0.1:6818\nTvBanner=演示电视\n");
+        f.close();
+        const ClientConfig c = ClientConfig::load(ini);
+        QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
+        QCOMPARE(c.catalogueFolder, dir.filePath(QStringLiteral("cat")));
+        QCOMPARE(c.text(QStringLiteral("SiteName")), QStringLiteral("127.0.0.1:6818"));
+        QCOMPARE(c.text(QStringLiteral("TvBanner")), QStringLiteral("演示电视"));
+        for (const QString &key : ClientConfig::textKeys())
+            QVERIFY2(!c.text(key).isEmpty(), qPrintable(key));
+
+        QCOMPARE(ClientConfig::load(dir.filePath(QStringLiteral("missing.ini"))).backend, ClientConfig::Backend::Odbc);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[catalogue]\nbackend=oracle\n");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(Failure, ClientConfig::load(ini));
+    }
+
+    void commandLine()
+    {
+        QString error;
+        const auto o = parseCommandLine({"siteclient", "--drive-c", "/d", "--config", "/c.ini"}, &error);
+        QVERIFY(o);
+        QCOMPARE(o->configFile, QStringLiteral("/c.ini"));
+        if (!DriveC::isWindows())
+            QCOMPARE(o->driveC, QStringLiteral("/d"));
+        QVERIFY(!parseCommandLine({"siteclient", "--bogus"}, &error));
+        QVERIFY(error.contains(QStringLiteral("--bogus")));
+        QVERIFY(!parseCommandLine({"siteclient", "--config"}, &error));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
