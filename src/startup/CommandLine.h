@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <optional>
 
 namespace site {
@@ -10,11 +11,21 @@ struct CommandLineOptions
 {
     QString driveC;     // the folder that stands for drive C (not on Windows)
     QString configFile; // the client's own configuration
+    QString setSecret;  // --set-secret NAME: store that secret from standard input and exit
 };
 
-// Parses --drive-c DIR and --config FILE. On a bad command line returns nothing and puts the
-// reason into error.
+class CredentialStore;
+
+// Parses --drive-c DIR, --config FILE and --set-secret NAME (DatabasePassword or
+// VideoAccessCode). On a bad command line returns nothing and puts the reason into error.
 std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments, QString *error);
 QString defaultConfigFile();
+// True when the arguments ask for --set-secret, which needs no window system.
+bool wantsSetSecret(int argc, char **argv);
+
+// Reads one line from input, without echo when it is a terminal, and stores it as the named
+// secret. Says on out whether the store kept it; returns the program's exit code.
+int storeSecretFromInput(const QString &name, CredentialStore &store, std::FILE *input,
+                         std::FILE *out);
 
 } // namespace site
