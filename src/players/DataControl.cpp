@@ -100,15 +100,4 @@ QVariant DataControl::field(const QString &name) const
     return record.value(index);
 }
 
-QString displayText(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString();
-}
-
 } // namespace site

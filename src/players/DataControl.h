@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Connection.h"
+#include "platform/Text.h"
 
 #include <QObject>
 #include <QSqlQueryModel>
@@ -51,8 +52,5 @@ private:
     QSqlQueryModel *m_model;
     int m_row = -1;
 };
-
-// A value in its default text form; null adds nothing.
-QString displayText(const QVariant &value);
 
 } // namespace site

@@ -4,16 +4,6 @@
 
 namespace site {
 
-QString trimSpaces(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && text.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return text.mid(b, e - b);
-}
-
 QString unsafeValueMessage(const QList<LabelledValue> &values)
 {
     for (const LabelledValue &v : values) {
@@ -22,11 +12,6 @@ QString unsafeValueMessage(const QList<LabelledValue> &values)
                 .arg(v.label.trimmed());
     }
     return {};
-}
-
-QString boxText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
 }
 
 } // namespace site

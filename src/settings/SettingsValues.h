@@ -4,10 +4,9 @@
 #include <QString>
 #include <QVariant>
 
-namespace site {
+#include "platform/Text.h"
 
-// Leading and trailing spaces removed, as the settings file keeps its fields.
-QString trimSpaces(const QString &text);
+namespace site {
 
 // A box's text together with the words of the label beside it.
 struct LabelledValue
@@ -19,8 +18,5 @@ struct LabelledValue
 // The message that refuses the first value holding "|" or a line break, naming its box by its
 // label; empty when every value can go into the settings file.
 QString unsafeValueMessage(const QList<LabelledValue> &values);
-
-// A database value as a box shows it: a null value shows nothing.
-QString boxText(const QVariant &value);
 
 } // namespace site

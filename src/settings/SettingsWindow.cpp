@@ -211,7 +211,7 @@ void SettingsWindow::load()
         const QString text = m_text3->currentText();
         m_ctx.catalogue.walk(QStringLiteral("select * from Class where  ParentID =1387  "), {},
                              [this](const QSqlRecord &row) {
-                                 m_text3->addItem(boxText(row.value(QStringLiteral("ClassName"))));
+                                 m_text3->addItem(displayText(row.value(QStringLiteral("ClassName"))));
                              });
         m_text3->setCurrentIndex(-1);
         m_text3->setEditText(text);
@@ -235,11 +235,11 @@ void SettingsWindow::loadCatalogue()
         db.scalar(QStringLiteral("select count(id)  from Performance where ptype='tvip'")).toInt();
     if (rows > 0) {
         m_text3->setEditText(
-            boxText(db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))));
+            displayText(db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))));
         m_text2->setText(
-            boxText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))));
+            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))));
         m_text9->setText(
-            boxText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))));
+            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))));
         const QVariant title5 =
             db.scalar(QStringLiteral("select title5 from Performance where ptype='tvip'"));
         if (!title5.isNull()) m_text5->setText(title5.toString());
@@ -336,9 +336,9 @@ SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
         db.exec(QStringLiteral("update Class set LinkUrl=? where  Classid=1381"),
                 {m_text9->text()});
         links.mediaBaseUrl =
-            boxText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")));
+            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")));
         links.dataServerHost =
-            boxText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")));
+            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")));
         if (transaction && !handle.commit())
             throw Failure(
                 QStringLiteral("数据库没有接受这次保存：%1").arg(handle.lastError().text()));

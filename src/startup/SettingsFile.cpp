@@ -1,6 +1,7 @@
 #include "startup/SettingsFile.h"
 
 #include "platform/Failure.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,21 +11,6 @@
 #include <QStringEncoder>
 
 namespace site {
-
-namespace {
-
-// Trims spaces only, as the writers do.
-QString trimSpaces(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 bool SettingsFile::exists() const
 {
@@ -42,19 +28,7 @@ QStringList SettingsFile::readFields() const
     file.close();
 
     // Lines are joined with nothing in between; an exactly empty line is skipped.
-    QString joined;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        const QChar c = end ? QChar() : text.at(i);
-        if (end || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            joined += QStringView(text).mid(start, i - start);
-            if (!end && c == QLatin1Char('\r') && i + 1 < text.size() &&
-                text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
+    const QString joined = nonEmptyLines(text).join(QString());
     if (!joined.contains(QLatin1Char('|')))
         return {};
     return joined.split(QLatin1Char('|'));

@@ -1,6 +1,7 @@
 #include "tunnel/FrpcIni.h"
 
 #include "platform/Failure.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,16 +53,6 @@ bool FrpcValues::isPortValue(int index)
     return index >= kFirstGroupValue && (index - kFirstGroupValue) % 3 != 0;
 }
 
-QString FrpcIni::trimSpaces(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
 QString FrpcIni::render(const FrpcValues &values)
 {
     auto v = [&values](int i) { return trimSpaces(values[i]); };
@@ -90,19 +81,8 @@ FrpcReadBack FrpcIni::parse(const QString &text)
 {
     // Every non-empty line followed by "|".
     QString joined;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        if (!end && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r')) continue;
-        if (i > start) {
-            joined += QStringView(text).mid(start, i - start);
-            joined += kBar;
-        }
-        if (!end && text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
-            text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
+    for (const QString &line : nonEmptyLines(text))
+        joined += line + kBar;
 
     joined.remove(kTypeLine + kBar);
     for (int k = 0; k < FrpcValues::kGroups * 3; k += 3)

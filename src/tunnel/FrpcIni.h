@@ -71,8 +71,6 @@ public:
     // The first value that may not be saved, or -1.
     static int refusedIndex(const FrpcValues &values);
 
-    static QString trimSpaces(const QString &s);
-
 private:
     QString m_path;
 };

@@ -1,5 +1,7 @@
 #include "tunnel/TunnelConfigWindow.h"
 
+#include "platform/Text.h"
+
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Guard.h"
@@ -182,7 +184,7 @@ void TunnelConfigWindow::onCommand1Clicked()
         Dialogs::Answer::Ok)
         return;
     const FrpcValues v = values();
-    if (FrpcIni::trimSpaces(v[FrpcValues::kServerAddr]).isEmpty()) {
+    if (trimSpaces(v[FrpcValues::kServerAddr]).isEmpty()) {
         m_ctx.dialogs.message(QStringLiteral("服务器 ip 内容不能为空!!"));
         return;
     }

@@ -1,4 +1,5 @@
 #include "platform/Failure.h"
+#include "platform/Text.h"
 #include "tunnel/FrpcIni.h"
 
 #include <QDir>
@@ -196,7 +197,7 @@ void TestFrpcIni::refusals()
     // A value is refused for the reading exactly when it would not read back as written.
     if (refusal != FrpcRefusal::BadPort) {
         const FrpcReadBack back = FrpcIni::parse(FrpcIni::render(v));
-        const bool readsBack = back.values[index] == FrpcIni::trimSpaces(value);
+        const bool readsBack = back.values[index] == trimSpaces(value);
         QCOMPARE(readsBack, refusal == FrpcRefusal::None);
     }
 }
