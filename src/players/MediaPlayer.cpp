@@ -64,13 +64,12 @@ QToolButton *controlButton(QWidget *parent, QStyle::StandardPixmap icon, const Q
 } // namespace
 
 QtMediaPlayer::QtMediaPlayer(QWidget *parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)),
-      m_video(new QVideoWidget(this))
+    : QWidget(parent), m_screen(new QWidget(this))
 {
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video);
-    m_video->setMinimumSize(320, 180);
-    m_video->setStyleSheet(QStringLiteral("background: black"));
+    // A black screen until the first title: the video widget comes with the player.
+    m_screen->setObjectName(QStringLiteral("screen"));
+    m_screen->setMinimumSize(320, 180);
+    m_screen->setStyleSheet(QStringLiteral("background: black"));
 
     m_playButton = controlButton(this, QStyle::SP_MediaPlay, QStringLiteral("playButton"), QStringLiteral("播放"));
     m_pauseButton = controlButton(this, QStyle::SP_MediaPause, QStringLiteral("pauseButton"), QStringLiteral("暂停"));
@@ -99,23 +98,46 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent)
     bar->addWidget(m_volume);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_video, 1);
+    layout->addWidget(m_screen, 1);
     layout->addLayout(bar);
 
     connect(m_playButton, &QToolButton::clicked, this, [this] { play(); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
+        if (m_audio)
+            m_audio->setVolume(static_cast<float>(v) / 100.0f);
+    });
     connect(m_pauseButton, &QToolButton::clicked, this, [this] { pause(); });
     connect(m_stopButton, &QToolButton::clicked, this, [this] { stop(); });
-    connect(m_volume, &QSlider::valueChanged, this,
-            [this](int v) { m_audio->setVolume(static_cast<float>(v) / 100.0f); });
     connect(m_position, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_position, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;
-        m_player->setPosition(m_position->value());
+        if (m_player)
+            m_player->setPosition(m_position->value());
     });
     connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove)
+        if (m_player && action != QAbstractSlider::SliderMove)
             m_player->setPosition(m_position->sliderPosition());
     });
+
+    setVolume(50);
+    updateControls();
+}
+
+QMediaPlayer *QtMediaPlayer::mediaPlayer()
+{
+    // Made on first use: loading the media backend is the dearest part of opening a window.
+    if (m_player)
+        return m_player;
+    m_video = new QVideoWidget(this);
+    m_video->setMinimumSize(m_screen->minimumSize());
+    delete layout()->replaceWidget(m_screen, m_video);
+    m_screen->deleteLater();
+    m_screen = m_video;
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(static_cast<float>(m_volume->value()) / 100.0f);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoOutput(m_video);
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
         m_position->setRange(0, static_cast<int>(d));
         updatePosition(m_player->position());
@@ -123,29 +145,26 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent)
     connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::updatePosition);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::updateControls);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::updateControls);
-
-    setVolume(50);
-    updateControls();
+    return m_player;
 }
 
 void QtMediaPlayer::setVolume(int percent)
 {
     m_volume->setValue(percent);
-    m_audio->setVolume(static_cast<float>(percent) / 100.0f);
 }
 
 void QtMediaPlayer::setUrl(const QString &url)
 {
     m_url = url;
     m_stoppedByUser = false;
-    m_player->setSource(QUrl::fromUserInput(url, QString(), QUrl::AssumeLocalFile));
+    mediaPlayer()->setSource(QUrl::fromUserInput(url, QString(), QUrl::AssumeLocalFile));
     m_player->play();
 }
 
 int QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
-    if (m_url.isEmpty())
+    if (m_url.isEmpty() || !m_player)
         return PlayStateUndefined;
     return playStateFor(m_player->playbackState(), m_player->mediaStatus(), m_stoppedByUser);
 }
@@ -153,24 +172,27 @@ int QtMediaPlayer::playState() const
 void QtMediaPlayer::play()
 {
     m_stoppedByUser = false;
-    m_player->play();
+    if (m_player)
+        m_player->play();
 }
 
 void QtMediaPlayer::pause()
 {
-    m_player->pause();
+    if (m_player)
+        m_player->pause();
 }
 
 void QtMediaPlayer::stop()
 {
     m_stoppedByUser = true;
-    m_player->stop();
+    if (m_player)
+        m_player->stop();
 }
 
 void QtMediaPlayer::updateControls()
 {
-    const auto state = m_player->playbackState();
-    const bool hasMedia = !m_player->source().isEmpty();
+    const auto state = m_player ? m_player->playbackState() : QMediaPlayer::StoppedState;
+    const bool hasMedia = m_player && !m_player->source().isEmpty();
     m_playButton->setEnabled(hasMedia && state != QMediaPlayer::PlayingState);
     m_pauseButton->setEnabled(state == QMediaPlayer::PlayingState);
     m_stopButton->setEnabled(state != QMediaPlayer::StoppedState);
@@ -181,7 +203,7 @@ void QtMediaPlayer::updatePosition(qint64 position)
 {
     if (!m_seeking)
         m_position->setValue(static_cast<int>(position));
-    m_time->setText(clock(position) + QStringLiteral(" / ") + clock(m_player->duration()));
+    m_time->setText(clock(position) + QStringLiteral(" / ") + clock(m_player ? m_player->duration() : 0));
 }
 
 } // namespace site

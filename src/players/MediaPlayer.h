@@ -61,15 +61,16 @@ public:
     QWidget *widget() override { return this; }
 
     void setVolume(int percent);
-    QMediaPlayer *mediaPlayer() const { return m_player; }
+    QMediaPlayer *mediaPlayer();
 
 private:
     void updateControls();
     void updatePosition(qint64 position);
 
-    QMediaPlayer *m_player;
-    QAudioOutput *m_audio;
-    QVideoWidget *m_video;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    QWidget *m_screen;
+    QVideoWidget *m_video = nullptr;
     QToolButton *m_playButton;
     QToolButton *m_pauseButton;
     QToolButton *m_stopButton;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace site::bench {
+
+// A site for the benchmarks, laid out under one folder:
+//   <root>/drive_c/servertemptv.txt, <root>/siteclient.ini,
+//   <root>/catalogue/127.0.0.1/cloud_tessavane_com.sqlite
+struct BenchSite
+{
+    QString root;
+    QString driveC;
+    QString catalogueFolder;
+    QString configFile;
+    QString databasePath;
+};
+
+inline const char kTvIp[] = "127.0.0.1:6818";
+inline const char kServerIp[] = "http://127.0.0.1:6818";
+
+BenchSite siteAt(const QString &root);
+// The default folder for a catalogue of that many articles (under the system's temporary folder).
+QString defaultSiteRoot(int articles);
+
+// Builds the site with that many article rows unless one with exactly that many is there
+// already (or fresh is set). Returns false and prints why on failure.
+bool ensureSite(const BenchSite &site, int articles, bool fresh);
+// Points the settings row at another TV server (an empty TV list when no row lies on it).
+bool setTvIp(const BenchSite &site, const QString &tvIp);
+
+} // namespace site::bench

@@ -1,0 +1,192 @@
+#include "BenchSupport.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace site::bench {
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QStringList mappedFiles(const QString &fragment)
+{
+    QStringList found;
+    QFile f(QStringLiteral("/proc/self/maps"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("(cannot read /proc/self/maps)")};
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const int slash = line.indexOf('/');
+        if (slash < 0) continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash));
+        if (path.contains(fragment) && !found.contains(path)) found << path;
+    }
+    return found;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double minimum(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+RunResult runProgram(const QStringList &argv, const QStringList &extraEnv, const QString &outPath,
+                     bool passStartTime)
+{
+    std::vector<QByteArray> argBytes;
+    for (const QString &a : argv)
+        argBytes.push_back(a.toLocal8Bit());
+    std::vector<char *> args;
+    for (QByteArray &a : argBytes)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    std::vector<QByteArray> envBytes;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        bool replaced = passStartTime && name == "BENCH_T0_NS=";
+        for (const QString &x : extraEnv)
+            replaced = replaced || x.toLocal8Bit().startsWith(name);
+        if (!replaced) envBytes.push_back(entry);
+    }
+    for (const QString &x : extraEnv)
+        envBytes.push_back(x.toLocal8Bit());
+    // Room for the start time, written at the last moment.
+    char startEntry[64] = "BENCH_T0_NS=0";
+    std::vector<char *> env;
+    for (QByteArray &e : envBytes)
+        env.push_back(e.data());
+    if (passStartTime) env.push_back(startEntry);
+    env.push_back(nullptr);
+
+    const QByteArray out = outPath.isEmpty() ? QByteArray("/dev/null") : outPath.toLocal8Bit();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    RunResult r;
+    pid_t pid = 0;
+    r.startNs = monotonicNs();
+    if (passStartTime)
+        std::snprintf(startEntry, sizeof startEntry, "BENCH_T0_NS=%lld",
+                      static_cast<long long>(r.startNs));
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot start %s\n", args[0]);
+        return r;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) return r;
+    }
+    r.endNs = monotonicNs();
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    r.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    r.maxRssKb = usage.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+QString outputValue(const QString &outPath, const QString &key)
+{
+    QFile f(outPath);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    const QByteArray prefix = key.toUtf8() + ' ';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix)) return QString::fromUtf8(line.mid(prefix.size())).trimmed();
+    }
+    return {};
+}
+
+namespace {
+
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *widget, std::function<void()> fn) : QObject(widget), m_fn(std::move(fn))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_fn) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::exchange(m_fn, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+void afterFirstPaint(QWidget *widget, std::function<void()> fn)
+{
+    new FirstPaint(widget, std::move(fn));
+}
+
+void PrintingDialogs::message(const QString &text, const QString &title)
+{
+    ++shown;
+    std::fprintf(stderr, "message [%s]: %s\n", qPrintable(title), qPrintable(text));
+}
+
+Dialogs::Answer PrintingDialogs::question(const QString &text, const QString &title)
+{
+    ++shown;
+    std::fprintf(stderr, "question [%s]: %s\n", qPrintable(title), qPrintable(text));
+    return Answer::Cancel;
+}
+
+std::optional<QString> PrintingDialogs::input(const QString &prompt, const QString &title, bool)
+{
+    ++shown;
+    std::fprintf(stderr, "input [%s]: %s\n", qPrintable(title), qPrintable(prompt));
+    return std::nullopt;
+}
+
+} // namespace site::bench

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace site::bench {
+
+// Clocks and process figures.
+qint64 monotonicNs();
+qint64 statusKb(const char *field); // "VmRSS", "VmHWM" from /proc/self/status; -1 if unknown
+// Mapped files of this process whose path contains the fragment.
+QStringList mappedFiles(const QString &fragment);
+
+double median(std::vector<double> values);
+double minimum(const std::vector<double> &values);
+
+// Runs a program with extra environment entries and waits. Its stdout goes to outPath (or
+// /dev/null when empty). With passStartTime the program gets BENCH_T0_NS, the monotonic time
+// taken just before it is spawned.
+struct RunResult
+{
+    int status = -1;    // the exit status, or -1 when it did not run
+    qint64 startNs = 0; // just before the spawn
+    qint64 endNs = 0;   // when the program had ended
+    double cpuMs = 0;   // user and system time of the whole run
+    long maxRssKb = 0;  // its peak resident size
+};
+RunResult runProgram(const QStringList &argv, const QStringList &extraEnv, const QString &outPath,
+                     bool passStartTime = false);
+// "key value" lines of a program's output.
+QString outputValue(const QString &outPath, const QString &key);
+
+// Calls fn once, just after the first complete paint of a widget (a zero timer after its first
+// paint event, so the paint of its children is done too).
+void afterFirstPaint(QWidget *widget, std::function<void()> fn);
+
+// Message boxes would block a benchmark on the offscreen platform: print them instead.
+class PrintingDialogs : public Dialogs
+{
+public:
+    void message(const QString &text, const QString &title = {}) override;
+    Answer question(const QString &text, const QString &title) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, bool masked) override;
+    int shown = 0;
+};
+
+} // namespace site::bench

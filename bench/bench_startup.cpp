@@ -1,0 +1,156 @@
+// Start-up benchmark: runs the start-up client (an embedded catalogue of 100,000 articles) and the
+// bare-window floor program in turn on the offscreen platform and reports the time from process
+// start until each shows its painted window, as median and minimum, and their ratio.
+//
+//   bench_startup [--runs N] [--rows N] [--data DIR] [--fresh] [--client PROGRAM]
+// --client runs another build of the start-up client (to compare a change).
+#include "BenchSite.h"
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace site::bench;
+
+namespace {
+
+struct Series
+{
+    std::vector<double> readyMs; // process start until the painted window
+    std::vector<double> exitMs;  // process start until the process ended
+    std::vector<double> cpuMs;   // user and system time of the whole run
+    std::vector<double> rssMb;
+    std::vector<double> phaseMs[5]; // start to main, QApplication, context, runMain, first paint
+    QString rows;
+    QString webEngine;
+    QString mediaBackend;
+    int failures = 0;
+};
+
+void runOnce(const QStringList &argv, const QString &outPath, Series &s)
+{
+    const RunResult r =
+        runProgram(argv, {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, outPath, true);
+    const QString ready = outputValue(outPath, QStringLiteral("ready_ns"));
+    if (r.status != 0 || ready.isEmpty()) {
+        ++s.failures;
+        std::fprintf(stderr, "%s failed (status %d)\n", qPrintable(argv.first()), r.status);
+        return;
+    }
+    s.readyMs.push_back(ready.toLongLong() / 1e6);
+    s.exitMs.push_back((r.endNs - r.startNs) / 1e6);
+    s.cpuMs.push_back(r.cpuMs);
+    s.rssMb.push_back(outputValue(outPath, QStringLiteral("rss_kb")).toLongLong() / 1024.0);
+    const char *const phases[] = {"main_ns", "phase_app_ns", "phase_context_ns", "phase_runmain_ns",
+                                  "phase_paint_ns"};
+    for (int i = 0; i < 5; ++i) {
+        const QString v = outputValue(outPath, QLatin1String(phases[i]));
+        if (!v.isEmpty()) s.phaseMs[i].push_back(v.toLongLong() / 1e6);
+    }
+    s.rows = outputValue(outPath, QStringLiteral("rows"));
+    s.mediaBackend = outputValue(outPath, QStringLiteral("media_backend"));
+    const QString webEngine = outputValue(outPath, QStringLiteral("webengine"));
+    if (!webEngine.isEmpty() && webEngine != s.webEngine)
+        s.webEngine =
+            s.webEngine.isEmpty() ? webEngine : s.webEngine + QLatin1Char(';') + webEngine;
+}
+
+void printSeries(const char *name, const Series &s)
+{
+    std::printf(
+        "%-34s median %7.1f ms  min %7.1f ms | to exit %7.1f ms, CPU %7.1f ms | RSS %5.1f MB\n",
+        name, median(s.readyMs), minimum(s.readyMs), median(s.exitMs), median(s.cpuMs),
+        median(s.rssMb));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 15;
+    int rows = 100000;
+    QString data;
+    bool fresh = false;
+    QString clientProgram;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args.at(++i).toInt();
+        else if (a == QLatin1String("--rows") && i + 1 < args.size())
+            rows = args.at(++i).toInt();
+        else if (a == QLatin1String("--data") && i + 1 < args.size())
+            data = args.at(++i);
+        else if (a == QLatin1String("--fresh"))
+            fresh = true;
+        else if (a == QLatin1String("--client") && i + 1 < args.size())
+            clientProgram = args.at(++i);
+        else {
+            std::fprintf(stderr, "usage: bench_startup [--runs N] [--rows N] [--data DIR] "
+                                 "[--fresh] [--client PROGRAM]\n");
+            return 2;
+        }
+    }
+    if (runs < 1 || rows < 1) {
+        std::fprintf(stderr, "--runs and --rows must be positive\n");
+        return 2;
+    }
+
+    const BenchSite site = siteAt(data.isEmpty() ? defaultSiteRoot(rows) : data);
+    if (!ensureSite(site, rows, fresh)) return 1;
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (clientProgram.isEmpty()) clientProgram = dir + QStringLiteral("/bench_startup_client");
+    const QStringList client = {clientProgram, QStringLiteral("--drive-c"), site.driveC,
+                                QStringLiteral("--config"), site.configFile};
+    const QStringList floor = {dir + QStringLiteral("/bench_startup_floor")};
+    QTemporaryDir out;
+    const QString outPath = out.filePath(QStringLiteral("run.txt"));
+
+    // One run each to warm the file cache, then the two programs in turn.
+    Series warm;
+    runOnce(floor, outPath, warm);
+    runOnce(client, outPath, warm);
+    Series floorRuns;
+    Series clientRuns;
+    for (int i = 0; i < runs; ++i) {
+        runOnce(floor, outPath, floorRuns);
+        runOnce(client, outPath, clientRuns);
+    }
+    if (floorRuns.readyMs.empty() || clientRuns.readyMs.empty()) {
+        std::fprintf(stderr, "no successful run\n");
+        return 1;
+    }
+
+    std::printf(
+        "Start-up until the first painted window, %d article rows, %d runs each, offscreen\n", rows,
+        runs);
+    printSeries("floor (QApplication + QWidget)", floorRuns);
+    printSeries("client (TV player with its list)", clientRuns);
+    const double ratio = median(clientRuns.readyMs) / median(floorRuns.readyMs);
+    std::printf("ratio of medians %.2f, of minimums %.2f (target at most 1.50): %s\n", ratio,
+                minimum(clientRuns.readyMs) / minimum(floorRuns.readyMs),
+                ratio <= 1.5 ? "met" : "MISSED");
+    const Series &c = clientRuns;
+    if (!c.phaseMs[3].empty()) {
+        std::printf(
+            "client phases (medians): to main %.1f, QApplication %.1f, context %.1f, runMain "
+            "(connect, window, Load, show) %.1f, first paint %.1f ms\n",
+            median(c.phaseMs[0]), median(c.phaseMs[1]), median(c.phaseMs[2]), median(c.phaseMs[3]),
+            median(c.phaseMs[4]));
+    }
+    std::printf("floor phase to main (median) %.1f ms\n", median(floorRuns.phaseMs[0]));
+    std::printf("ratio of CPU time (whole runs) %.2f\n",
+                median(clientRuns.cpuMs) / median(floorRuns.cpuMs));
+    std::printf("rows in the TV player's grid: %s\n", qPrintable(clientRuns.rows));
+    std::printf("Qt WebEngine mapped in the client at that moment: %s\n",
+                qPrintable(clientRuns.webEngine.isEmpty() ? QStringLiteral("(unknown)")
+                                                          : clientRuns.webEngine));
+    std::printf("media backend of the client's player: %s\n", qPrintable(clientRuns.mediaBackend));
+    if (floorRuns.failures || clientRuns.failures)
+        std::printf("failed runs: floor %d, client %d\n", floorRuns.failures, clientRuns.failures);
+    return floorRuns.failures || clientRuns.failures ? 1 : 0;
+}

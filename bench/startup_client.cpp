@@ -1,0 +1,108 @@
+// Start-up as the client does it (app/main.cpp), ending as soon as the TV player `music` is shown
+// and painted with rows in its grid. Prints "key value" lines:
+//   ready_ns   monotonic time of that moment minus BENCH_T0_NS (set by the driver just before
+//              it started this process), or the time since main() when it is not set
+//   rows       rows in the grid's model
+//   webengine  the Qt WebEngine libraries mapped into the process ("none" when there is none)
+//   media_backend  the Qt Multimedia backend plugin mapped (the real player was built)
+#include "BenchSupport.h"
+
+#include "platform/CredentialStore.h"
+#include "platform/Failure.h"
+#include "platform/ProgramStarter.h"
+#include "platform/SiteWindow.h"
+#include "startup/AppContext.h"
+#include "startup/CommandLine.h"
+#include "startup/Startup.h"
+#include "startup/Windows.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
+#include <cstdio>
+
+using namespace site;
+
+int main(int argc, char *argv[])
+{
+    const qint64 mainNs = bench::monotonicNs();
+    const qint64 t0 = qEnvironmentVariableIsSet("BENCH_T0_NS")
+                          ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
+                          : mainNs;
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const qint64 appNs = bench::monotonicNs();
+
+    QString error;
+    const auto options = parseCommandLine(QApplication::arguments(), &error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    ClientConfig config;
+    try {
+        config = ClientConfig::load(options->configFile);
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    QApplication::setApplicationDisplayName(config.text(QStringLiteral("ProgramTitle")));
+
+    bench::PrintingDialogs dialogs;
+    DriveC drive(options->driveC);
+    SystemProgramStarter starter(drive);
+    KeychainStore secrets;
+    AppContext ctx(config, drive, dialogs, starter, secrets);
+    registerWindows(ctx);
+
+    const qint64 runMainNs = bench::monotonicNs();
+    if (runMain(ctx) != FirstWindow::TvPlayer) {
+        std::fprintf(stderr, "start-up did not open the TV player\n");
+        return 1;
+    }
+    SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
+    auto *grid = music ? music->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
+    if (!grid || !grid->model()) {
+        std::fprintf(stderr, "the TV player has no grid\n");
+        return 1;
+    }
+
+    const qint64 shownNs = bench::monotonicNs();
+
+    int result = 1;
+    bench::afterFirstPaint(music, [&] {
+        const qint64 readyNs = bench::monotonicNs();
+        const int rows = grid->model()->rowCount();
+        const QStringList webEngine = bench::mappedFiles(QStringLiteral("libQt6WebEngine"));
+        const QStringList mediaPlugin = bench::mappedFiles(QStringLiteral("mediaplugin"));
+        std::printf("ready_ns %lld\n", static_cast<long long>(readyNs - t0));
+        // Where the time went: process start to main, QApplication, configuration and context,
+        // runMain (connection, window, Load, show), the first paint.
+        std::printf("main_ns %lld\n", static_cast<long long>(mainNs - t0));
+        std::printf("phase_app_ns %lld\n", static_cast<long long>(appNs - mainNs));
+        std::printf("phase_context_ns %lld\n", static_cast<long long>(runMainNs - appNs));
+        std::printf("phase_runmain_ns %lld\n", static_cast<long long>(shownNs - runMainNs));
+        std::printf("phase_paint_ns %lld\n", static_cast<long long>(readyNs - shownNs));
+        std::printf("rows %d\n", rows);
+        std::printf("visible %d\n", music->isVisible() ? 1 : 0);
+        std::printf("webengine %s\n",
+                    webEngine.isEmpty() ? "none" : qPrintable(webEngine.join(QLatin1Char(','))));
+        // Evidence that the real player was built: its Qt Multimedia backend is loaded.
+        std::printf("media_backend %s\n", mediaPlugin.isEmpty()
+                                              ? "none"
+                                              : qPrintable(mediaPlugin.join(QLatin1Char(','))));
+        std::printf("rss_kb %lld\n", static_cast<long long>(bench::statusKb("VmRSS")));
+        result = rows > 0 && music->isVisible() ? 0 : 1;
+        QApplication::exit(result);
+    });
+    // The offscreen platform paints every shown window; ten seconds without a paint is a fault.
+    QTimer::singleShot(10000, &app, [] {
+        std::fprintf(stderr, "the TV player was not painted within 10 s\n");
+        QApplication::exit(1);
+    });
+    QApplication::exec();
+    std::fflush(stdout);
+    return result;
+}
