@@ -43,7 +43,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    QApplication::setApplicationDisplayName(config.text(QStringLiteral("ProgramTitle")));
 
     site::QtDialogs dialogs(config.text(QStringLiteral("ProgramTitle")));
     site::DriveC drive(options->driveC);

@@ -28,7 +28,8 @@ bool generate(const QString &out, const QStringList &options = {})
     QProcess gen;
     gen.start(qEnvironmentVariable("SITE_BUILD") + QStringLiteral("/demo/siteclient-demo-gen"),
               options + QStringList{out});
-    if (!gen.waitForFinished(60000) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0) {
+    if (!gen.waitForFinished(60000) || gen.exitStatus() != QProcess::NormalExit ||
+        gen.exitCode() != 0) {
         qWarning("%s", gen.readAllStandardError().constData());
         return false;
     }
@@ -38,7 +39,8 @@ bool generate(const QString &out, const QStringList &options = {})
 bool isLoopbackHost(const QString &host)
 {
     const QHostAddress address(host);
-    return !address.isNull() && address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback();
+    return !address.isNull() && address.protocol() == QAbstractSocket::IPv4Protocol &&
+           address.isLoopback();
 }
 
 // A database of the site, opened read-only for the checks.
@@ -50,8 +52,7 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
+        if (!db.open()) qFatal("cannot open %s", qPrintable(path));
     }
     ~SiteDb()
     {
@@ -61,8 +62,7 @@ public:
     QVariant scalar(const QString &sql)
     {
         QSqlQuery q(QSqlDatabase::database(m_name));
-        if (!q.exec(sql) || !q.next())
-            return {};
+        if (!q.exec(sql) || !q.next()) return {};
         return q.value(0);
     }
     QStringList column(const QString &sql)
@@ -88,8 +88,14 @@ class TestDemoSite : public QObject
     QTemporaryDir m_site;
 
     QString path(const QString &relative) const { return m_site.filePath(relative); }
-    QString catalogue() const { return path(QStringLiteral("catalogue/127.0.0.1/cloud_tessavane_com.sqlite")); }
-    QString serverData() const { return path(QStringLiteral("catalogue/127.0.0.1/kqserver_data.sqlite")); }
+    QString catalogue() const
+    {
+        return path(QStringLiteral("catalogue/127.0.0.1/cloud_tessavane_com.sqlite"));
+    }
+    QString serverData() const
+    {
+        return path(QStringLiteral("catalogue/127.0.0.1/kqserver_data.sqlite"));
+    }
 
 private slots:
     void initTestCase() { QVERIFY(generate(m_site.path())); }
@@ -103,10 +109,12 @@ private slots:
         registerWindows(*t.ctx);
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
-        QVERIFY2(t.dialogs.shown.isEmpty(), qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
+        QVERIFY2(t.dialogs.shown.isEmpty(),
+                 qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
         auto *music = qobject_cast<TvPlayerWindow *>(t.ctx->windows.find(QStringLiteral("music")));
         QVERIFY(music);
-        QVERIFY(music->windowTitle().endsWith(QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));
+        QVERIFY(music->windowTitle().endsWith(
+            QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));
         QCOMPARE(music->Adodc1().model()->rowCount(), 30);
 
         // The five directories in stored order; the row with pid 0 is not offered.
@@ -116,7 +124,8 @@ private slots:
         for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i) {
             const bool used = i < featured.size();
             QCOMPARE(music->Command7(i)->isEnabled(), used);
-            QCOMPARE(music->Command7(i)->text(), used ? featured.at(i) : QStringLiteral("敬请期待"));
+            QCOMPARE(music->Command7(i)->text(),
+                     used ? featured.at(i) : QStringLiteral("敬请期待"));
         }
         QCOMPARE(music->findChild<QPushButton *>(QStringLiteral("Command5"))->text(),
                  QStringLiteral("全部视频（42个）"));
@@ -132,32 +141,39 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("expected");
-        QTest::newRow("TV videos") << "select count(*) from article where server_ip like '%127.0.0.1:6818%' and "
-                                      "DefaultPic like '%mp4%'"
-                                   << 42;
-        QTest::newRow("TV music") << "select count(*) from article where server_ip like '%127.0.0.1:6818%' and "
-                                     "DefaultPic like '%mp3%'"
-                                  << 6;
-        QTest::newRow("videos on every server") << "select count(*) from article where DefaultPic like '%mp4%'"
-                                                << 52;
-        QTest::newRow("featured offered") << "select count(*) from Performance where title15='tvzhongk开放目录' "
-                                             "and pid>0"
-                                          << 5;
+        QTest::newRow("TV videos")
+            << "select count(*) from article where server_ip like '%127.0.0.1:6818%' and "
+               "DefaultPic like '%mp4%'"
+            << 42;
+        QTest::newRow("TV music")
+            << "select count(*) from article where server_ip like '%127.0.0.1:6818%' and "
+               "DefaultPic like '%mp3%'"
+            << 6;
+        QTest::newRow("videos on every server")
+            << "select count(*) from article where DefaultPic like '%mp4%'" << 52;
+        QTest::newRow("featured offered")
+            << "select count(*) from Performance where title15='tvzhongk开放目录' "
+               "and pid>0"
+            << 5;
         QTest::newRow("featured without videos")
-            << "select count(*) from Performance p where title15='tvzhongk开放目录' and pid>0 and not exists "
+            << "select count(*) from Performance p where title15='tvzhongk开放目录' and pid>0 and "
+               "not exists "
                "(select 1 from article a where a.classid=p.pid)"
             << 1;
-        QTest::newRow("featured hidden") << "select count(*) from Performance where title15='tvzhongk开放目录' "
-                                            "and pid<=0"
-                                         << 1;
-        QTest::newRow("size missing") << "select count(*) from article where authorname is null" << 1;
+        QTest::newRow("featured hidden")
+            << "select count(*) from Performance where title15='tvzhongk开放目录' "
+               "and pid<=0"
+            << 1;
+        QTest::newRow("size missing")
+            << "select count(*) from article where authorname is null" << 1;
         QTest::newRow("settings row") << "select count(*) from Performance where ptype='tvip' and "
                                          "title='127.0.0.1:6818' and title5 is null"
                                       << 1;
         QTest::newRow("play sources") << "select count(*) from Class where ParentID=1387" << 3;
-        QTest::newRow("key links") << "select count(*) from Class where Classid in (1380, 1381, 1382, 1383) "
-                                      "and LinkUrl is not null"
-                                   << 4;
+        QTest::newRow("key links")
+            << "select count(*) from Class where Classid in (1380, 1381, 1382, 1383) "
+               "and LinkUrl is not null"
+            << 4;
     }
     void catalogueFacts()
     {
@@ -170,15 +186,20 @@ private slots:
     void everyAddressIsLoopbackAndServed()
     {
         SiteDb db(catalogue());
-        const QStringList servers = db.column(QStringLiteral("select distinct server_ip from article"));
+        const QStringList servers =
+            db.column(QStringLiteral("select distinct server_ip from article"));
         QCOMPARE(servers.size(), 3);
         for (const QString &s : servers)
             QVERIFY2(isLoopbackHost(QUrl(s).host()), qPrintable(s));
-        for (const QString &link : db.column(QStringLiteral("select LinkUrl from Class where Classid in (1380, 1381, 1383)")))
+        for (const QString &link : db.column(
+                 QStringLiteral("select LinkUrl from Class where Classid in (1380, 1381, 1383)")))
             QVERIFY2(isLoopbackHost(QUrl(link).host()), qPrintable(link));
-        QVERIFY(isLoopbackHost(db.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString()));
-        for (const QString &source : db.column(QStringLiteral("select ClassName from Class where ParentID=1387")))
-            QVERIFY2(isLoopbackHost(QUrl(QStringLiteral("http://") + source).host()), qPrintable(source));
+        QVERIFY(isLoopbackHost(
+            db.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString()));
+        for (const QString &source :
+             db.column(QStringLiteral("select ClassName from Class where ParentID=1387")))
+            QVERIFY2(isLoopbackHost(QUrl(QStringLiteral("http://") + source).host()),
+                     qPrintable(source));
 
         const auto served = [this](const QString &folder, const QStringList &files) {
             for (const QString &f : files)
@@ -189,19 +210,25 @@ private slots:
         QCOMPARE(served(QStringLiteral("tv_iis_tessavane_com"),
                         db.column(QStringLiteral("select distinct DefaultPic from article"))),
                  QString());
-        QCOMPARE(served(QString(), db.column(QStringLiteral("select distinct pics from cloud_tessavane_com"))), QString());
+        QCOMPARE(served(QString(),
+                        db.column(QStringLiteral("select distinct pics from cloud_tessavane_com"))),
+                 QString());
         SiteDb data(serverData());
-        const QStringList pics = data.column(QStringLiteral("select distinct pics from Performance where pics is not null"));
+        const QStringList pics = data.column(
+            QStringLiteral("select distinct pics from Performance where pics is not null"));
         for (const char *folder : {"av_tessavane_com", "admin/v/2", "fujianfiles"})
             QCOMPARE(served(QString::fromLatin1(folder), pics), QString());
         QCOMPARE(served(QStringLiteral("music_tessavane_com"),
-                        data.column(QStringLiteral("select musicurl from usermusic where musicurl not like 'http%'"))),
+                        data.column(QStringLiteral(
+                            "select musicurl from usermusic where musicurl not like 'http%'"))),
                  QString());
-        for (const QString &url : data.column(QStringLiteral("select musicurl from usermusic where musicurl like 'http%'")))
+        for (const QString &url : data.column(
+                 QStringLiteral("select musicurl from usermusic where musicurl like 'http%'")))
             QVERIFY2(isLoopbackHost(QUrl(url).host()), qPrintable(url));
 
-        for (const char *page : {"tv_tessavane_com/index2.asp", "tv_tessavane_com/jiaoben4918/index.html",
-                                 "iis2023.asp", "index.html"})
+        for (const char *page :
+             {"tv_tessavane_com/index2.asp", "tv_tessavane_com/jiaoben4918/index.html",
+              "iis2023.asp", "index.html"})
             QVERIFY2(QFile::exists(path(QStringLiteral("www/") + QLatin1String(page))), page);
     }
 
@@ -225,9 +252,14 @@ private slots:
         QVERIFY(generate(bench.path(), {QStringLiteral("--articles"), QStringLiteral("2000")}));
         SiteDb db(bench.filePath(QStringLiteral("catalogue/127.0.0.1/cloud_tessavane_com.sqlite")));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from article")).toInt(), 58 + 2000);
+        QCOMPARE(db.scalar(QStringLiteral("select articleid from article where title='西湖春景'"))
+                     .toInt(),
+                 1);
         // The newest 30 are the demo's own rows, so the first list looks the same.
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from (select title from article order by UpdateTime desc "
-                                          "limit 30) where title like '批量视频%'"))
+        QCOMPARE(db
+                     .scalar(QStringLiteral(
+                         "select count(*) from (select title from article order by UpdateTime desc "
+                         "limit 30) where title like '批量视频%'"))
                      .toInt(),
                  0);
     }
