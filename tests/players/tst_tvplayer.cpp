@@ -316,7 +316,6 @@ private slots:
         Site s;
         s.open();
         s.window->onCommand1Clicked();
-        s.t.ctx->catalogue.close();
         QVERIFY(QFile::remove(s.catalogue.path()));
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
