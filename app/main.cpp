@@ -15,8 +15,7 @@ int main(int argc, char *argv[])
 {
     // Qt 6.4 aborts when the chosen media backend cannot load. GStreamer's is installed with
     // Qt Multimedia and, unlike 6.4's FFmpeg backend, plays without a sound device.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
     // Storing a secret needs no window system: it runs from a terminal and exits.
     const bool secretOnly = site::wantsSetSecret(argc, argv);
     std::unique_ptr<QCoreApplication> app;
@@ -51,7 +50,6 @@ int main(int argc, char *argv[])
     site::AppContext ctx(config, drive, dialogs, starter, secrets);
     site::registerWindows(ctx);
 
-    if (site::runMain(ctx) == site::FirstWindow::None)
-        return 1;
+    if (site::runMain(ctx) == site::FirstWindow::None) return 1;
     return QApplication::exec();
 }

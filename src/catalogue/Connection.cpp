@@ -49,8 +49,7 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
-    if (!QSqlDatabase::contains(m_name))
-        return;
+    if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = database();
         db.close();
@@ -77,7 +76,8 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
         const QString path = embeddedPath(connectionString, backend.folder);
         // Names with path separators would reach outside the catalogue folder.
         const bool plain = !server.isEmpty() && !name.isEmpty() &&
-                           !server.contains(QLatin1Char('/')) && !server.contains(QLatin1Char('\\')) &&
+                           !server.contains(QLatin1Char('/')) &&
+                           !server.contains(QLatin1Char('\\')) &&
                            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                            server != QLatin1String("..") && name != QLatin1String("..");
         if (!plain || !QFileInfo(path).isFile())
@@ -103,20 +103,17 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
     if (!db.open(QString(), QString())) {
         QString why = errorText(db.lastError());
         const QString pwd = connectionStringValue(connectionString, QStringLiteral("pwd"));
-        if (!pwd.isEmpty())
-            why.replace(pwd, QStringLiteral("******"));
+        if (!pwd.isEmpty()) why.replace(pwd, QStringLiteral("******"));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
     }
-    if (db.driver()->dbmsType() == QSqlDriver::SQLite)
-        m_dialect = Dialect::Sqlite;
+    if (db.driver()->dbmsType() == QSqlDriver::SQLite) m_dialect = Dialect::Sqlite;
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &params) const
 {
-    if (!isOpen())
-        throw Failure(QStringLiteral("数据库没有连接。"));
+    if (!isOpen()) throw Failure(QStringLiteral("数据库没有连接。"));
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))

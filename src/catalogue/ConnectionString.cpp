@@ -6,14 +6,16 @@ namespace site {
 
 QString catalogueConnectionString(const QString &serverHost, const QString &password)
 {
-    return QStringLiteral("Driver={sql server};server=") + serverHost + QStringLiteral(";uid=sa;pwd=") +
-           password + QStringLiteral(";database=cloud_tessavane_com");
+    return QStringLiteral("Driver={sql server};server=") + serverHost +
+           QStringLiteral(";uid=sa;pwd=") + password +
+           QStringLiteral(";database=cloud_tessavane_com");
 }
 
 QString myMusicConnectionString(const QString &serverHost, const QString &password)
 {
-    return QStringLiteral("Driver={sql server};server=") + serverHost + QStringLiteral(";uid=sa;PWD=") +
-           password + QStringLiteral(";database=cloud_tessavane_com");
+    return QStringLiteral("Driver={sql server};server=") + serverHost +
+           QStringLiteral(";uid=sa;PWD=") + password +
+           QStringLiteral(";database=cloud_tessavane_com");
 }
 
 QString serverDataConnectionString(const QString &dataServerHost, const QString &password)
@@ -38,7 +40,8 @@ QString maskPassword(const QString &connectionString)
     QStringList parts = connectionString.split(QLatin1Char(';'));
     for (QString &part : parts) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0)
+        if (eq > 0 &&
+            part.left(eq).trimmed().compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0)
             part = part.left(eq + 1) + QStringLiteral("******");
     }
     return parts.join(QLatin1Char(';'));

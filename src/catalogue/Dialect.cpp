@@ -4,8 +4,7 @@ namespace site {
 
 QString selectTop(Dialect dialect, int n, const QString &rest)
 {
-    if (dialect == Dialect::SqlServer)
-        return QStringLiteral("select top %1 ").arg(n) + rest;
+    if (dialect == Dialect::SqlServer) return QStringLiteral("select top %1 ").arg(n) + rest;
     return QStringLiteral("select ") + rest + QStringLiteral(" limit %1").arg(n);
 }
 

@@ -54,7 +54,8 @@ void createEmbeddedDatabase(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         if (!db.open())
-            throw Failure(QStringLiteral("无法建立内置数据库 %1：%2").arg(path, db.lastError().text()));
+            throw Failure(
+                QStringLiteral("无法建立内置数据库 %1：%2").arg(path, db.lastError().text()));
         createEmbeddedSchema(db);
         db.close();
     }

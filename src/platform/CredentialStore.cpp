@@ -26,12 +26,10 @@ KeychainStore::KeychainStore(QString service) : m_service(std::move(service)) {}
 
 std::optional<QString> KeychainStore::read(const QString &name)
 {
-    if (m_memory.contains(name))
-        return m_memory.value(name);
+    if (m_memory.contains(name)) return m_memory.value(name);
     QKeychain::ReadPasswordJob job(m_service);
     job.setKey(name);
-    if (!runJob(job))
-        return std::nullopt;
+    if (!runJob(job)) return std::nullopt;
     return job.textData();
 }
 
@@ -41,8 +39,7 @@ bool KeychainStore::write(const QString &name, const QString &value)
     job.setKey(name);
     job.setTextData(value);
     const bool stored = runJob(job);
-    if (!stored)
-        m_memory.insert(name, value);
+    if (!stored) m_memory.insert(name, value);
     return stored;
 }
 

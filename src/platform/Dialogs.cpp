@@ -34,8 +34,7 @@ std::optional<QString> QtDialogs::input(const QString &prompt, const QString &ti
     const QString text =
         QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
                               masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return text;
 }
 

@@ -29,8 +29,7 @@ public:
     explicit QtDialogs(QString programTitle);
     void message(const QString &text, const QString &title = {}) override;
     Answer question(const QString &text, const QString &title) override;
-    std::optional<QString> input(const QString &prompt, const QString &title,
-                                 bool masked) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, bool masked) override;
 
 private:
     QString titleOr(const QString &title) const;

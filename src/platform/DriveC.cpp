@@ -18,8 +18,7 @@ bool DriveC::isWindows()
 
 QString DriveC::defaultRoot()
 {
-    if (isWindows())
-        return QStringLiteral("C:/");
+    if (isWindows()) return QStringLiteral("C:/");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/siteclient/drive_c");
 }
@@ -33,8 +32,7 @@ bool DriveC::isDriveCPath(const QString &text)
 
 QString DriveC::path(const QString &windowsPath) const
 {
-    if (!isDriveCPath(windowsPath))
-        return windowsPath;
+    if (!isDriveCPath(windowsPath)) return windowsPath;
     QString rest = windowsPath.mid(3);
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return QDir::cleanPath(m_root + QLatin1Char('/') + rest);

@@ -17,10 +17,9 @@ template <typename Sender, typename Signal>
 QMetaObject::Connection onEvent(Sender *sender, Signal signal, QObject *context, Dialogs &dialogs,
                                 const QString &action, std::function<void()> handler)
 {
-    return QObject::connect(sender, signal, context,
-                            [&dialogs, action, handler = std::move(handler)]() {
-                                guarded(dialogs, action, handler);
-                            });
+    return QObject::connect(
+        sender, signal, context,
+        [&dialogs, action, handler = std::move(handler)]() { guarded(dialogs, action, handler); });
 }
 
 } // namespace site

@@ -13,17 +13,14 @@ namespace site {
 
 QString resolveHost(const QString &host)
 {
-    if (host.isEmpty())
-        return {};
+    if (host.isEmpty()) return {};
     QHostAddress literal;
     if (literal.setAddress(host) && literal.protocol() == QAbstractSocket::IPv4Protocol)
         return literal.toString();
     const QHostInfo info = QHostInfo::fromName(host);
-    if (info.error() != QHostInfo::NoError)
-        return {};
+    if (info.error() != QHostInfo::NoError) return {};
     for (const QHostAddress &a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString();
     }
     return {};
 }
@@ -43,9 +40,10 @@ std::optional<QString> socketCheckMessage(int grantedVersion, int maxSockets)
     const int major = loByte(grantedVersion);
     const int minor = hiByte(grantedVersion);
     if (major < 1 || (major == 1 && minor < 1))
-        return QStringLiteral("Windows Sockets版本 %1.%2 不被winsock.dll支持 ").arg(major).arg(minor);
-    if (maxSockets < 1)
-        return QStringLiteral("这个系统需要的最少Sockets数为 1");
+        return QStringLiteral("Windows Sockets版本 %1.%2 不被winsock.dll支持 ")
+            .arg(major)
+            .arg(minor);
+    if (maxSockets < 1) return QStringLiteral("这个系统需要的最少Sockets数为 1");
     return std::nullopt;
 }
 

@@ -20,11 +20,9 @@ bool startsWithWord(const QString &line, const QString &word)
 
 QString hostPath(const QString &token, const DriveC &drive, bool dropExe)
 {
-    if (!DriveC::isDriveCPath(token))
-        return token;
+    if (!DriveC::isDriveCPath(token)) return token;
     QString p = drive.path(token);
-    if (dropExe && p.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        p.chop(4);
+    if (dropExe && p.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) p.chop(4);
     return p;
 }
 
@@ -51,7 +49,8 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
             return plan;
         }
         QStringList parts = QProcess::splitCommand(commandLine.mid(cmd.size() + 1));
-        if (!parts.isEmpty() && parts.first().compare(QLatin1String("/c"), Qt::CaseInsensitive) == 0)
+        if (!parts.isEmpty() &&
+            parts.first().compare(QLatin1String("/c"), Qt::CaseInsensitive) == 0)
             parts.removeFirst();
         plan.program = QStringLiteral("x-terminal-emulator");
         plan.arguments << QStringLiteral("-e");
@@ -59,7 +58,8 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
             plan.arguments << hostPath(parts.at(i), drive, i == 0);
         return plan;
     }
-    if (!windows && commandLine.trimmed().compare(QLatin1String("mstsc.exe"), Qt::CaseInsensitive) == 0) {
+    if (!windows &&
+        commandLine.trimmed().compare(QLatin1String("mstsc.exe"), Qt::CaseInsensitive) == 0) {
         plan.program = QStringLiteral("remmina");
         return plan;
     }
@@ -71,8 +71,7 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
         return plan;
     }
     QStringList parts = QProcess::splitCommand(commandLine);
-    if (parts.isEmpty())
-        return plan;
+    if (parts.isEmpty()) return plan;
     plan.program = windows ? parts.takeFirst() : hostPath(parts.takeFirst(), drive, false);
     plan.arguments = parts;
     return plan;
@@ -81,19 +80,16 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
 void SystemProgramStarter::start(const QString &commandLine, int windowStyle)
 {
     const StartPlan plan = planCommandLine(commandLine, m_drive, DriveC::isWindows());
-    if (plan.program.isEmpty())
-        throw Failure(QStringLiteral("没有可启动的程序：命令行为空。"));
+    if (plan.program.isEmpty()) throw Failure(QStringLiteral("没有可启动的程序：命令行为空。"));
     QProcess process;
     process.setProgram(plan.program);
     process.setArguments(plan.arguments);
 #ifdef Q_OS_WIN
-    if (!plan.nativeArguments.isEmpty())
-        process.setNativeArguments(plan.nativeArguments);
+    if (!plan.nativeArguments.isEmpty()) process.setNativeArguments(plan.nativeArguments);
     const bool newConsole = plan.newConsole;
     process.setCreateProcessArgumentsModifier(
         [windowStyle, newConsole](QProcess::CreateProcessArguments *args) {
-            if (newConsole)
-                args->flags |= CREATE_NEW_CONSOLE;
+            if (newConsole) args->flags |= CREATE_NEW_CONSOLE;
             if (windowStyle >= 0) {
                 args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
                 const WORD show[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
@@ -104,7 +100,8 @@ void SystemProgramStarter::start(const QString &commandLine, int windowStyle)
     Q_UNUSED(windowStyle);
 #endif
     if (!process.startDetached())
-        throw Failure(QStringLiteral("无法启动程序“%1”：%2").arg(plan.program, process.errorString()));
+        throw Failure(
+            QStringLiteral("无法启动程序“%1”：%2").arg(plan.program, process.errorString()));
 }
 
 } // namespace site

@@ -37,7 +37,8 @@ struct StartPlan
 //   "explorer.exe ADDRESS"  -> xdg-open ADDRESS (the default browser)
 //   "mstsc.exe"             -> remmina (the system's remote desktop client)
 //   "shutdown -s -t 0"      -> systemctl poweroff
-//   "cmd.exe /c PROG ARGS"  -> x-terminal-emulator -e PROG ARGS, drive-C paths mapped, ".exe" dropped
+//   "cmd.exe /c PROG ARGS"  -> x-terminal-emulator -e PROG ARGS, drive-C paths mapped, ".exe"
+//   dropped
 // Anything else is split into program and arguments (blanks and double quotes only).
 StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool windows);
 

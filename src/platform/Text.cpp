@@ -21,10 +21,8 @@ QStringList nonEmptyLines(const QString &text)
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool end = i == text.size();
-        if (!end && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r'))
-            continue;
-        if (i > start)
-            lines << text.mid(start, i - start);
+        if (!end && text.at(i) != QLatin1Char('\n') && text.at(i) != QLatin1Char('\r')) continue;
+        if (i > start) lines << text.mid(start, i - start);
         if (!end && text.at(i) == QLatin1Char('\r') && i + 1 < text.size() &&
             text.at(i + 1) == QLatin1Char('\n'))
             ++i;
@@ -35,8 +33,7 @@ QStringList nonEmptyLines(const QString &text)
 
 QString displayText(const QVariant &value)
 {
-    if (value.isNull() || !value.isValid())
-        return {};
+    if (value.isNull() || !value.isValid()) return {};
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (value.metaType().id() == QMetaType::QDate)

@@ -50,9 +50,8 @@ void setCaption(QPushButton *button, const QString &caption)
 void setBackColour(QWidget *widget, const QColor &colour)
 {
     widget->setProperty("backColour", colour);
-    widget->setStyleSheet(colour.isValid()
-                              ? QStringLiteral("background-color: %1;").arg(colour.name())
-                              : QString());
+    widget->setStyleSheet(
+        colour.isValid() ? QStringLiteral("background-color: %1;").arg(colour.name()) : QString());
 }
 
 QColor backColour(const QWidget *widget)

@@ -14,14 +14,12 @@ AutoAdvance::AutoAdvance(DataControl &data, MediaPlayer &player, std::function<b
 void AutoAdvance::tick()
 {
     const int state = m_player.playState();
-    if (state != PlayStateEnded && state != PlayStateStopped && state != PlayStateReady)
-        return;
+    if (state != PlayStateEnded && state != PlayStateStopped && state != PlayStateReady) return;
     if (m_repeat()) {
         m_play();
         return;
     }
-    if (m_data.isEmpty())
-        return;
+    if (m_data.isEmpty()) return;
     if (m_data.eof())
         m_data.moveFirst();
     else

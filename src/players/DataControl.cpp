@@ -63,19 +63,16 @@ bool DataControl::eof() const
 
 void DataControl::moveFirst()
 {
-    if (m_model->rowCount() == 0 && m_model->canFetchMore())
-        m_model->fetchMore();
+    if (m_model->rowCount() == 0 && m_model->canFetchMore()) m_model->fetchMore();
     m_row = m_model->rowCount() > 0 ? 0 : -1;
     emit currentRowChanged(m_row);
 }
 
 void DataControl::moveNext()
 {
-    if (eof())
-        return;
+    if (eof()) return;
     const int next = m_row + 1;
-    if (next >= m_model->rowCount() && m_model->canFetchMore())
-        m_model->fetchMore();
+    if (next >= m_model->rowCount() && m_model->canFetchMore()) m_model->fetchMore();
     // Past the last row the record set is at its end: no current row.
     m_row = next < m_model->rowCount() ? next : m_model->rowCount();
     emit currentRowChanged(eof() ? -1 : m_row);
@@ -83,20 +80,17 @@ void DataControl::moveNext()
 
 void DataControl::setCurrentRow(int row)
 {
-    if (row == m_row || row < 0 || row >= m_model->rowCount())
-        return;
+    if (row == m_row || row < 0 || row >= m_model->rowCount()) return;
     m_row = row;
     emit currentRowChanged(m_row);
 }
 
 QVariant DataControl::field(const QString &name) const
 {
-    if (eof())
-        throw Failure(QStringLiteral("没有当前记录。"));
+    if (eof()) throw Failure(QStringLiteral("没有当前记录。"));
     const QSqlRecord record = m_model->record(m_row);
     const int index = record.indexOf(name);
-    if (index < 0)
-        throw Failure(QStringLiteral("记录中没有字段“%1”。").arg(name));
+    if (index < 0) throw Failure(QStringLiteral("记录中没有字段“%1”。").arg(name));
     return record.value(index);
 }
 

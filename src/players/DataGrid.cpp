@@ -27,44 +27,38 @@ DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *pa
 
 void DataGrid::setDataSource(DataControl *control)
 {
-    if (m_control == control)
-        return;
+    if (m_control == control) return;
     m_control = control;
     setModel(control->model());
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(control, &DataControl::refreshed, this, &DataGrid::applyColumns);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid() && m_control)
-                    m_control->setCurrentRow(current.row());
+                if (current.isValid() && m_control) m_control->setCurrentRow(current.row());
             });
     connect(control, &DataControl::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             clearSelection();
             return;
         }
-        if (currentIndex().row() != row)
-            selectRow(row);
+        if (currentIndex().row() != row) selectRow(row);
     });
     applyColumns();
 }
 
 void DataGrid::setDataField(int column, const QString &field)
 {
-    if (column < 0 || column >= m_fields.size())
-        return;
+    if (column < 0 || column >= m_fields.size()) return;
     m_fields[column] = field;
     applyColumns();
 }
 
 void DataGrid::setColumnWidthTwips(int column, int twipsValue)
 {
-    if (column < 0 || column >= m_widths.size())
-        return;
+    if (column < 0 || column >= m_widths.size()) return;
     m_widths[column] = twips(twipsValue);
     const int c = modelColumn(column);
-    if (c >= 0)
-        setColumnWidth(c, m_widths[column]);
+    if (c >= 0) setColumnWidth(c, m_widths[column]);
 }
 
 int DataGrid::modelColumn(int column) const
@@ -76,8 +70,7 @@ int DataGrid::modelColumn(int column) const
 
 void DataGrid::applyColumns()
 {
-    if (!m_control)
-        return;
+    if (!m_control) return;
     QSqlQueryModel *model = m_control->model();
     const int count = model->columnCount();
     QHeaderView *header = horizontalHeader();
@@ -85,8 +78,7 @@ void DataGrid::applyColumns()
         setColumnHidden(c, true);
     for (int i = 0; i < m_fields.size(); ++i) {
         const int c = modelColumn(i);
-        if (c < 0)
-            continue;
+        if (c < 0) continue;
         setColumnHidden(c, false);
         model->setHeaderData(c, Qt::Horizontal, m_captions.at(i));
         header->moveSection(header->visualIndex(c), i);
@@ -96,8 +88,7 @@ void DataGrid::applyColumns()
             setColumnWidth(c, 320);
     }
     const int row = m_control->currentRow();
-    if (row >= 0 && !m_control->eof())
-        selectRow(row);
+    if (row >= 0 && !m_control->eof()) selectRow(row);
 }
 
 } // namespace site

@@ -63,17 +63,19 @@ QToolButton *controlButton(QWidget *parent, QStyle::StandardPixmap icon, const Q
 
 } // namespace
 
-QtMediaPlayer::QtMediaPlayer(QWidget *parent)
-    : QWidget(parent), m_screen(new QWidget(this))
+QtMediaPlayer::QtMediaPlayer(QWidget *parent) : QWidget(parent), m_screen(new QWidget(this))
 {
     // A black screen until the first title: the video widget comes with the player.
     m_screen->setObjectName(QStringLiteral("screen"));
     m_screen->setMinimumSize(320, 180);
     m_screen->setStyleSheet(QStringLiteral("background: black"));
 
-    m_playButton = controlButton(this, QStyle::SP_MediaPlay, QStringLiteral("playButton"), QStringLiteral("播放"));
-    m_pauseButton = controlButton(this, QStyle::SP_MediaPause, QStringLiteral("pauseButton"), QStringLiteral("暂停"));
-    m_stopButton = controlButton(this, QStyle::SP_MediaStop, QStringLiteral("stopButton"), QStringLiteral("停止"));
+    m_playButton = controlButton(this, QStyle::SP_MediaPlay, QStringLiteral("playButton"),
+                                 QStringLiteral("播放"));
+    m_pauseButton = controlButton(this, QStyle::SP_MediaPause, QStringLiteral("pauseButton"),
+                                  QStringLiteral("暂停"));
+    m_stopButton = controlButton(this, QStyle::SP_MediaStop, QStringLiteral("stopButton"),
+                                 QStringLiteral("停止"));
     m_position = new QSlider(Qt::Horizontal, this);
     m_position->setObjectName(QStringLiteral("positionSlider"));
     m_position->setAccessibleName(QStringLiteral("播放位置"));
@@ -103,16 +105,14 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent)
 
     connect(m_playButton, &QToolButton::clicked, this, [this] { play(); });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
-        if (m_audio)
-            m_audio->setVolume(static_cast<float>(v) / 100.0f);
+        if (m_audio) m_audio->setVolume(static_cast<float>(v) / 100.0f);
     });
     connect(m_pauseButton, &QToolButton::clicked, this, [this] { pause(); });
     connect(m_stopButton, &QToolButton::clicked, this, [this] { stop(); });
     connect(m_position, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_position, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;
-        if (m_player)
-            m_player->setPosition(m_position->value());
+        if (m_player) m_player->setPosition(m_position->value());
     });
     connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
         if (m_player && action != QAbstractSlider::SliderMove)
@@ -126,8 +126,7 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent)
 QMediaPlayer *QtMediaPlayer::mediaPlayer()
 {
     // Made on first use: loading the media backend is the dearest part of opening a window.
-    if (m_player)
-        return m_player;
+    if (m_player) return m_player;
     m_video = new QVideoWidget(this);
     m_video->setMinimumSize(m_screen->minimumSize());
     delete layout()->replaceWidget(m_screen, m_video);
@@ -164,29 +163,25 @@ void QtMediaPlayer::setUrl(const QString &url)
 int QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
-    if (m_url.isEmpty() || !m_player)
-        return PlayStateUndefined;
+    if (m_url.isEmpty() || !m_player) return PlayStateUndefined;
     return playStateFor(m_player->playbackState(), m_player->mediaStatus(), m_stoppedByUser);
 }
 
 void QtMediaPlayer::play()
 {
     m_stoppedByUser = false;
-    if (m_player)
-        m_player->play();
+    if (m_player) m_player->play();
 }
 
 void QtMediaPlayer::pause()
 {
-    if (m_player)
-        m_player->pause();
+    if (m_player) m_player->pause();
 }
 
 void QtMediaPlayer::stop()
 {
     m_stoppedByUser = true;
-    if (m_player)
-        m_player->stop();
+    if (m_player) m_player->stop();
 }
 
 void QtMediaPlayer::updateControls()
@@ -201,9 +196,9 @@ void QtMediaPlayer::updateControls()
 
 void QtMediaPlayer::updatePosition(qint64 position)
 {
-    if (!m_seeking)
-        m_position->setValue(static_cast<int>(position));
-    m_time->setText(clock(position) + QStringLiteral(" / ") + clock(m_player ? m_player->duration() : 0));
+    if (!m_seeking) m_position->setValue(static_cast<int>(position));
+    m_time->setText(clock(position) + QStringLiteral(" / ") +
+                    clock(m_player ? m_player->duration() : 0));
 }
 
 } // namespace site

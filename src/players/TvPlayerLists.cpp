@@ -19,8 +19,7 @@ void TvPlayerWindow::fillFeaturedButtons()
                                       QStringLiteral(" and pid>0 "));
     int n = 0;
     m_ctx.catalogue.walk(sql, {}, [&](const QSqlRecord &row) {
-        if (n >= kFeaturedButtons)
-            return;
+        if (n >= kFeaturedButtons) return;
         m_featuredPids[n] = row.value(QStringLiteral("pid")).toInt();
         setCaption(m_command7[n], displayText(row.value(QStringLiteral("title"))));
         ++n;
@@ -37,7 +36,8 @@ void TvPlayerWindow::updateCountCaption()
         QStringLiteral("select count(articleid) from article where (DefaultPic like '%mp4%' or "
                        "DefaultPic like '%mov%') and server_ip like ?"),
         {tvServerPattern()});
-    setCaption(m_command5, QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
+    setCaption(m_command5,
+               QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
 }
 
 void TvPlayerWindow::onCommand7Clicked(int index)
@@ -66,13 +66,15 @@ void TvPlayerWindow::onCommand5Clicked()
 {
     setWindowTitle(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
                    m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
-    const QVariant count = m_ctx.catalogue.scalar(
-        QStringLiteral("select   count(articleid)  from article   where (DefaultPic like '%mp4%' or "
-                       "DefaultPic like '%mov%'  )   "));
-    setCaption(m_command5, QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
-    showList(QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
-                            "like '%mov%' )   order by  UpdateTime desc"),
-             {});
+    const QVariant count = m_ctx.catalogue.scalar(QStringLiteral(
+        "select   count(articleid)  from article   where (DefaultPic like '%mp4%' or "
+        "DefaultPic like '%mov%'  )   "));
+    setCaption(m_command5,
+               QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
+    showList(
+        QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
+                       "like '%mov%' )   order by  UpdateTime desc"),
+        {});
 }
 
 } // namespace site

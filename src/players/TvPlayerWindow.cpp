@@ -40,8 +40,7 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
                                QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
 {
-    if (!m_player)
-        m_player = std::make_unique<QtMediaPlayer>();
+    if (!m_player) m_player = std::make_unique<QtMediaPlayer>();
     m_adodc1 = new DataControl(ctx.backend(), this);
     m_adodc1->setObjectName(QStringLiteral("Adodc1"));
     buildUi();
@@ -76,7 +75,8 @@ void TvPlayerWindow::buildUi()
     m_command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("MP4"));
     m_command8 = makeButton(this, QStringLiteral("Command8"), QStringLiteral("下载"));
     m_command4 = makeButton(this, QStringLiteral("Command4"), QStringLiteral("web"));
-    m_command2 = makeButton(this, QStringLiteral("Command2"), m_ctx.text(QStringLiteral("SiteName")));
+    m_command2 =
+        makeButton(this, QStringLiteral("Command2"), m_ctx.text(QStringLiteral("SiteName")));
     m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("mp3"));
     m_command9 = makeButton(this, QStringLiteral("Command9"), QStringLiteral("tv2"));
     m_command10 = makeButton(this, QStringLiteral("Command10"), QStringLiteral("设置"));
@@ -85,7 +85,8 @@ void TvPlayerWindow::buildUi()
     m_timer1->setInterval(1000);
 
     for (int i = 0; i < kFeaturedButtons; ++i) {
-        m_command7[i] = makeButton(this, QStringLiteral("Command7(%1)").arg(i), QStringLiteral("Command7"));
+        m_command7[i] =
+            makeButton(this, QStringLiteral("Command7(%1)").arg(i), QStringLiteral("Command7"));
         m_command7[i]->setMinimumWidth(twips(1800));
     }
 
@@ -155,24 +156,31 @@ void TvPlayerWindow::buildUi()
 void TvPlayerWindow::connectHandlers()
 {
     Dialogs &d = m_ctx.dialogs;
-    onEvent(m_command1, &QPushButton::clicked, this, d, QStringLiteral("播放"), [this] { onCommand1Clicked(); });
-    onEvent(m_command8, &QPushButton::clicked, this, d, QStringLiteral("下载"), [this] { onCommand8Clicked(); });
-    onEvent(m_command4, &QPushButton::clicked, this, d, QStringLiteral("web"), [this] { onCommand4Clicked(); });
-    onEvent(m_command5, &QPushButton::clicked, this, d, QStringLiteral("MP4"), [this] { onCommand5Clicked(); });
+    onEvent(m_command1, &QPushButton::clicked, this, d, QStringLiteral("播放"),
+            [this] { onCommand1Clicked(); });
+    onEvent(m_command8, &QPushButton::clicked, this, d, QStringLiteral("下载"),
+            [this] { onCommand8Clicked(); });
+    onEvent(m_command4, &QPushButton::clicked, this, d, QStringLiteral("web"),
+            [this] { onCommand4Clicked(); });
+    onEvent(m_command5, &QPushButton::clicked, this, d, QStringLiteral("MP4"),
+            [this] { onCommand5Clicked(); });
     for (int i = 0; i < kFeaturedButtons; ++i) {
         onEvent(m_command7[i], &QPushButton::clicked, this, d, QStringLiteral("精选目录"),
                 [this, i] { onCommand7Clicked(i); });
     }
-    onEvent(m_command2, &QPushButton::clicked, this, d, m_command2->text(), [this] { showWindow(QStringLiteral("tessavane")); });
-    onEvent(m_command3, &QPushButton::clicked, this, d, QStringLiteral("mp3"), [this] { showWindow(QStringLiteral("mp3")); });
+    onEvent(m_command2, &QPushButton::clicked, this, d, m_command2->text(),
+            [this] { showWindow(QStringLiteral("tessavane")); });
+    onEvent(m_command3, &QPushButton::clicked, this, d, QStringLiteral("mp3"),
+            [this] { showWindow(QStringLiteral("mp3")); });
     onEvent(m_command9, &QPushButton::clicked, this, d, QStringLiteral("tv2"),
             [this] { showWindow(QStringLiteral("musickqserver_data_Data")); });
-    onEvent(m_command10, &QPushButton::clicked, this, d, QStringLiteral("设置"), [this] { showWindow(QStringLiteral("sys")); });
-    onEvent(m_command6, &QPushButton::clicked, this, d, QStringLiteral("上传"), [this] { showWindow(QStringLiteral("sc")); });
+    onEvent(m_command10, &QPushButton::clicked, this, d, QStringLiteral("设置"),
+            [this] { showWindow(QStringLiteral("sys")); });
+    onEvent(m_command6, &QPushButton::clicked, this, d, QStringLiteral("上传"),
+            [this] { showWindow(QStringLiteral("sc")); });
     connect(m_timer1, &QTimer::timeout, this, [this] {
         // A failure's message box must not pile up under the next ticks.
-        if (m_inTick)
-            return;
+        if (m_inTick) return;
         m_inTick = true;
         guarded(m_ctx.dialogs, QStringLiteral("自动播放"), [this] { onTimer1(); });
         m_inTick = false;
@@ -211,22 +219,24 @@ void TvPlayerWindow::load()
 {
     m_dataGrid1->setColumnWidthTwips(1, 1600);
 
-    const QVariant count =
-        m_ctx.catalogue.scalar(QStringLiteral("select count(id)  from Performance where ptype='tvip'"));
+    const QVariant count = m_ctx.catalogue.scalar(
+        QStringLiteral("select count(id)  from Performance where ptype='tvip'"));
     if (count.toInt() == 0) {
         // Without a settings row the TV server is taken to be the site's own server.
-        m_ctx.catalogue.exec(QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
-                             {m_ctx.state.ServerHost});
+        m_ctx.catalogue.exec(
+            QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
+            {m_ctx.state.ServerHost});
     }
 
     m_text1->setText(QStringLiteral("serverip:") + m_ctx.state.ServerHost);
 
     const Dialect dialect = m_ctx.catalogue.dialect();
-    showList(selectTop(dialect, 30,
-                       QStringLiteral("* from article where (DefaultPic like '%mp4%' or DefaultPic like "
-                                      "'%mp3%' or DefaultPic like '%mov%') and server_ip like ? "
-                                      "order by UpdateTime desc")),
-             {tvServerPattern()});
+    showList(
+        selectTop(dialect, 30,
+                  QStringLiteral("* from article where (DefaultPic like '%mp4%' or DefaultPic like "
+                                 "'%mp3%' or DefaultPic like '%mov%') and server_ip like ? "
+                                 "order by UpdateTime desc")),
+        {tvServerPattern()});
 
     fillFeaturedButtons();
 
@@ -243,21 +253,22 @@ void TvPlayerWindow::load()
 
 void TvPlayerWindow::onCommand1Clicked()
 {
-    if (m_adodc1->eof())
-        return;
+    if (m_adodc1->eof()) return;
     DataControl &rs = *m_adodc1;
     const auto text = [&rs](const char *column) {
         return displayText(rs.field(QString::fromLatin1(column)));
     };
     step([&] {
-        m_player->setUrl(text("server_ip") + QStringLiteral("/tv_iis_tessavane_com/") + text("DefaultPic"));
+        m_player->setUrl(text("server_ip") + QStringLiteral("/tv_iis_tessavane_com/") +
+                         text("DefaultPic"));
     });
     step([&] {
-        m_label1->setText(QStringLiteral("播放中：【") + text("articleid") + QStringLiteral("】 ") + text("title"));
+        m_label1->setText(QStringLiteral("播放中：【") + text("articleid") + QStringLiteral("】 ") +
+                          text("title"));
     });
     step([&] {
-        m_label2->setText(QStringLiteral("    上传时间：") + text("UpdateTime") + QStringLiteral("   大小：") +
-                          text("authorname"));
+        m_label2->setText(QStringLiteral("    上传时间：") + text("UpdateTime") +
+                          QStringLiteral("   大小：") + text("authorname"));
     });
     step([&] { m_text2->setText(text("articleid")); });
     step([&] { setWindowTitle(m_player->url()); });
@@ -270,8 +281,7 @@ void TvPlayerWindow::onTimer1()
 
 void TvPlayerWindow::onCommand8Clicked()
 {
-    if (m_adodc1->eof())
-        return;
+    if (m_adodc1->eof()) return;
     const QString address = displayText(m_adodc1->field(QStringLiteral("server_ip"))) +
                             QStringLiteral("/tv_iis_tessavane_com/") +
                             displayText(m_adodc1->field(QStringLiteral("DefaultPic")));
@@ -280,7 +290,8 @@ void TvPlayerWindow::onCommand8Clicked()
 
 void TvPlayerWindow::onCommand4Clicked()
 {
-    m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") + m_ctx.state.ServerHost +
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") +
+                            m_ctx.state.ServerHost +
                             QStringLiteral(":6818/tv_tessavane_com/index2.asp"),
                         StyleMinimised);
 }

@@ -211,7 +211,8 @@ void SettingsWindow::load()
         const QString text = m_text3->currentText();
         m_ctx.catalogue.walk(QStringLiteral("select * from Class where  ParentID =1387  "), {},
                              [this](const QSqlRecord &row) {
-                                 m_text3->addItem(displayText(row.value(QStringLiteral("ClassName"))));
+                                 m_text3->addItem(
+                                     displayText(row.value(QStringLiteral("ClassName"))));
                              });
         m_text3->setCurrentIndex(-1);
         m_text3->setEditText(text);
@@ -234,12 +235,12 @@ void SettingsWindow::loadCatalogue()
     const int rows =
         db.scalar(QStringLiteral("select count(id)  from Performance where ptype='tvip'")).toInt();
     if (rows > 0) {
-        m_text3->setEditText(
-            displayText(db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))));
-        m_text2->setText(
-            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))));
-        m_text9->setText(
-            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))));
+        m_text3->setEditText(displayText(
+            db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))));
+        m_text2->setText(displayText(
+            db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))));
+        m_text9->setText(displayText(
+            db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))));
         const QVariant title5 =
             db.scalar(QStringLiteral("select title5 from Performance where ptype='tvip'"));
         if (!title5.isNull()) m_text5->setText(title5.toString());

@@ -28,16 +28,14 @@ SettingsFile AppContext::settingsFile() const
 
 QString AppContext::databasePassword()
 {
-    if (config.backend == ClientConfig::Backend::Embedded)
-        return {};
-    if (m_databasePassword)
-        return *m_databasePassword;
+    if (config.backend == ClientConfig::Backend::Embedded) return {};
+    if (m_databasePassword) return *m_databasePassword;
     std::optional<QString> stored = secrets.read(kDatabasePassword);
     if (!stored) {
-        stored = dialogs.input(QStringLiteral("请输入数据库登录 sa 的密码（保存在系统的凭据库中）："),
-                               QStringLiteral("数据库密码"), true);
-        if (stored && !stored->isEmpty())
-            secrets.write(kDatabasePassword, *stored);
+        stored =
+            dialogs.input(QStringLiteral("请输入数据库登录 sa 的密码（保存在系统的凭据库中）："),
+                          QStringLiteral("数据库密码"), true);
+        if (stored && !stored->isEmpty()) secrets.write(kDatabasePassword, *stored);
     }
     m_databasePassword = stored.value_or(QString());
     return *m_databasePassword;

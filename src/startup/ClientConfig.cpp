@@ -49,8 +49,7 @@ QStringList ClientConfig::textKeys()
 QString ClientConfig::defaultText(const QString &key)
 {
     for (const TextDefault &d : kDefaults) {
-        if (key == QLatin1String(d.key))
-            return QString::fromUtf8(d.value);
+        if (key == QLatin1String(d.key)) return QString::fromUtf8(d.value);
     }
     return {};
 }
@@ -64,8 +63,7 @@ QString ClientConfig::text(const QString &key) const
 ClientConfig ClientConfig::load(const QString &iniPath)
 {
     ClientConfig config;
-    if (iniPath.isEmpty() || !QFileInfo::exists(iniPath))
-        return config;
+    if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return config;
     QSettings ini(iniPath, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         throw Failure(QStringLiteral("无法读取配置文件 %1。").arg(iniPath));
@@ -77,8 +75,9 @@ ClientConfig ClientConfig::load(const QString &iniPath)
     if (backend == QLatin1String("embedded"))
         config.backend = Backend::Embedded;
     else if (backend != QLatin1String("odbc"))
-        throw Failure(QStringLiteral("配置文件 %1：catalogue/backend 只能是 odbc 或 embedded，而不是“%2”。")
-                          .arg(iniPath, backend));
+        throw Failure(
+            QStringLiteral("配置文件 %1：catalogue/backend 只能是 odbc 或 embedded，而不是“%2”。")
+                .arg(iniPath, backend));
     QString folder = ini.value(QStringLiteral("catalogue/folder")).toString();
     if (!folder.isEmpty() && QDir::isRelativePath(folder))
         folder = QFileInfo(iniPath).absoluteDir().filePath(folder);

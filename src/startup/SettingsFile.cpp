@@ -29,8 +29,7 @@ QStringList SettingsFile::readFields() const
 
     // Lines are joined with nothing in between; an exactly empty line is skipped.
     const QString joined = nonEmptyLines(text).join(QString());
-    if (!joined.contains(QLatin1Char('|')))
-        return {};
+    if (!joined.contains(QLatin1Char('|'))) return {};
     return joined.split(QLatin1Char('|'));
 }
 
@@ -43,16 +42,14 @@ bool SettingsFile::isUnsafeValue(const QString &value)
 int SettingsFile::unsafeValueIndex(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
-        if (isUnsafeValue(values.at(i)))
-            return i;
+        if (isUnsafeValue(values.at(i))) return i;
     }
     return -1;
 }
 
 void SettingsFile::writeLine(const QStringList &values) const
 {
-    if (values.size() != 6)
-        throw Failure(QStringLiteral("设置文件需要 6 个值。"));
+    if (values.size() != 6) throw Failure(QStringLiteral("设置文件需要 6 个值。"));
     const int bad = unsafeValueIndex(values);
     if (bad >= 0)
         throw Failure(QStringLiteral("第 %1 项含有“|”或换行，会打乱设置文件，未写入。").arg(bad));

@@ -17,9 +17,14 @@ void openCatalogue(AppContext &ctx)
     ctx.catalogue.open(s.ConnectionString, ctx.backend());
     // A connection that says it is not open has failed, even when the driver raised nothing.
     if (!ctx.catalogue.isOpen())
-        throw Failure(QStringLiteral("数据库连接没有打开（%1）。").arg(maskPassword(s.ConnectionString)));
-    s.MediaBaseUrl = ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")).toString();
-    s.DataServerHost = ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")).toString();
+        throw Failure(
+            QStringLiteral("数据库连接没有打开（%1）。").arg(maskPassword(s.ConnectionString)));
+    s.MediaBaseUrl =
+        ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))
+            .toString();
+    s.DataServerHost =
+        ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))
+            .toString();
     if (!ctx.windows.show(QStringLiteral("music")))
         throw Failure(QStringLiteral("播放窗口没有打开。"));
 }
@@ -28,8 +33,7 @@ void openCatalogue(AppContext &ctx)
 
 FirstWindow runMain(AppContext &ctx)
 {
-    if (!startSockets(ctx.dialogs))
-        return FirstWindow::None;
+    if (!startSockets(ctx.dialogs)) return FirstWindow::None;
 
     const SettingsFile file = ctx.settingsFile();
     if (!file.exists()) {
@@ -46,7 +50,9 @@ FirstWindow runMain(AppContext &ctx)
         ctx.dialogs.message(e.message());
     }
     if (!fields.isEmpty()) {
-        const auto field = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
+        const auto field = [&fields](int i) {
+            return i < fields.size() ? fields.at(i) : QString();
+        };
         s.ServerHost = field(0);
         s.MediaBaseUrl = field(1);
         s.HomeUserId = field(3);
@@ -61,7 +67,8 @@ FirstWindow runMain(AppContext &ctx)
         openCatalogue(ctx);
         return FirstWindow::TvPlayer;
     } catch (const std::exception &e) {
-        ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) + ctx.text(QStringLiteral("OperatorContact")) +
+        ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
+                                ctx.text(QStringLiteral("OperatorContact")) +
                                 QStringLiteral("\n\n") + describe(e),
                             QString::fromUtf8(kDataConnectTitle));
     }

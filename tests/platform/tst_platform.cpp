@@ -23,8 +23,7 @@ public:
     void load() override
     {
         ++*m_loads;
-        if (m_fail)
-            throw Failure(QStringLiteral("加载失败"));
+        if (m_fail) throw Failure(QStringLiteral("加载失败"));
     }
 
 private:
@@ -42,10 +41,14 @@ private slots:
     {
         QTest::addColumn<QString>("windowsPath");
         QTest::addColumn<QString>("hostPath");
-        QTest::newRow("settings file") << "c:\\servertemptv.txt" << "/drive/servertemptv.txt";
-        QTest::newRow("upper case drive") << "C:\\frpc.ini" << "/drive/frpc.ini";
-        QTest::newRow("forward slash") << "c:/sub\\x.txt" << "/drive/sub/x.txt";
-        QTest::newRow("not on drive C") << "d:\\x.txt" << "d:\\x.txt";
+        QTest::newRow("settings file") << "c:\\servertemptv.txt"
+                                       << "/drive/servertemptv.txt";
+        QTest::newRow("upper case drive") << "C:\\frpc.ini"
+                                          << "/drive/frpc.ini";
+        QTest::newRow("forward slash") << "c:/sub\\x.txt"
+                                       << "/drive/sub/x.txt";
+        QTest::newRow("not on drive C") << "d:\\x.txt"
+                                        << "d:\\x.txt";
     }
     void driveCPaths()
     {
@@ -64,12 +67,16 @@ private slots:
 
         const QString shellish = QStringLiteral("http://127.0.0.1:6818/a b&c;rm -rf x|y.mp4");
         QTest::newRow("address to the browser, one argument")
-            << QStringLiteral("explorer.exe ") + shellish << false << "xdg-open" << QStringList{shellish} << "";
+            << QStringLiteral("explorer.exe ") + shellish << false << "xdg-open"
+            << QStringList{shellish} << "";
         QTest::newRow("address on Windows, one argument")
-            << QStringLiteral("explorer.exe ") + shellish << true << "explorer.exe" << QStringList{shellish} << "";
+            << QStringLiteral("explorer.exe ") + shellish << true << "explorer.exe"
+            << QStringList{shellish} << "";
         QTest::newRow("remote desktop") << "mstsc.exe" << false << "remmina" << QStringList{} << "";
-        QTest::newRow("remote desktop on Windows") << "mstsc.exe" << true << "mstsc.exe" << QStringList{} << "";
-        QTest::newRow("power off") << "shutdown -s -t 0" << false << "systemctl" << QStringList{"poweroff"} << "";
+        QTest::newRow("remote desktop on Windows")
+            << "mstsc.exe" << true << "mstsc.exe" << QStringList{} << "";
+        QTest::newRow("power off")
+            << "shutdown -s -t 0" << false << "systemctl" << QStringList{"poweroff"} << "";
         QTest::newRow("power off on Windows")
             << "shutdown -s -t 0" << true << "shutdown" << QStringList{"-s", "-t", "0"} << "";
         QTest::newRow("tunnel client in a terminal")
@@ -78,8 +85,8 @@ private slots:
         QTest::newRow("tunnel client on Windows, as given")
             << "cmd.exe /c c:\\frpc.exe -c   c:\\frpc.ini" << true << "cmd.exe" << QStringList{}
             << "/c c:\\frpc.exe -c   c:\\frpc.ini";
-        QTest::newRow("quoted program path")
-            << "\"/opt/we chat/wechat\" --x" << false << "/opt/we chat/wechat" << QStringList{"--x"} << "";
+        QTest::newRow("quoted program path") << "\"/opt/we chat/wechat\" --x" << false
+                                             << "/opt/we chat/wechat" << QStringList{"--x"} << "";
         QTest::newRow("plain program") << "qq" << false << "qq" << QStringList{} << "";
         QTest::newRow("empty") << "" << false << "" << QStringList{} << "";
     }
@@ -109,8 +116,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("1.1 usable") << 0x0101 << 32767 << "";
         QTest::newRow("2.2 usable") << 0x0202 << 1 << "";
-        QTest::newRow("1.0 refused") << 0x0001 << 100 << "Windows Sockets版本 1.0 不被winsock.dll支持 ";
-        QTest::newRow("0.9 refused") << 0x0900 << 100 << "Windows Sockets版本 0.9 不被winsock.dll支持 ";
+        QTest::newRow("1.0 refused")
+            << 0x0001 << 100 << "Windows Sockets版本 1.0 不被winsock.dll支持 ";
+        QTest::newRow("0.9 refused")
+            << 0x0900 << 100 << "Windows Sockets版本 0.9 不被winsock.dll支持 ";
         QTest::newRow("no sockets") << 0x0101 << 0 << "这个系统需要的最少Sockets数为 1";
         QTest::newRow("negative socket count") << 0x0101 << -1 << "这个系统需要的最少Sockets数为 1";
     }
@@ -177,12 +186,13 @@ private slots:
     {
         ScriptedDialogs dialogs;
         bool after = false;
-        guarded(dialogs, QStringLiteral("MP4"), [] { throw Failure(QStringLiteral("数据库断开")); });
+        guarded(dialogs, QStringLiteral("MP4"),
+                [] { throw Failure(QStringLiteral("数据库断开")); });
         guarded(dialogs, QStringLiteral("下载"), [] { throw std::runtime_error("boom"); });
         guarded(dialogs, QStringLiteral("ok"), [&after] { after = true; });
         QVERIFY(after);
-        QCOMPARE(dialogs.messages(),
-                 (QStringList{QStringLiteral("无法完成“MP4”：数据库断开"), QStringLiteral("无法完成“下载”：boom")}));
+        QCOMPARE(dialogs.messages(), (QStringList{QStringLiteral("无法完成“MP4”：数据库断开"),
+                                                  QStringLiteral("无法完成“下载”：boom")}));
     }
 
     void secretsCompare_data()
@@ -190,12 +200,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("same") << "abc123" << "abc123" << true;
-        QTest::newRow("case differs") << "ABC123" << "abc123" << false;
-        QTest::newRow("prefix") << "abc" << "abc123" << false;
-        QTest::newRow("longer") << "abc1234" << "abc123" << false;
-        QTest::newRow("empty typed") << "" << "abc" << false;
-        QTest::newRow("chinese") << "密码" << "密码" << true;
+        QTest::newRow("same") << "abc123"
+                              << "abc123" << true;
+        QTest::newRow("case differs") << "ABC123"
+                                      << "abc123" << false;
+        QTest::newRow("prefix") << "abc"
+                                << "abc123" << false;
+        QTest::newRow("longer") << "abc1234"
+                                << "abc123" << false;
+        QTest::newRow("empty typed") << ""
+                                     << "abc" << false;
+        QTest::newRow("chinese") << "密码"
+                                 << "密码" << true;
     }
     void secretsCompare()
     {
@@ -207,14 +223,20 @@ private slots:
 
     void connectionStrings()
     {
-        QCOMPARE(catalogueConnectionString(QStringLiteral("10.0.0.5"), QStringLiteral("pw")),
-                 QStringLiteral("Driver={sql server};server=10.0.0.5;uid=sa;pwd=pw;database=cloud_tessavane_com"));
+        QCOMPARE(
+            catalogueConnectionString(QStringLiteral("10.0.0.5"), QStringLiteral("pw")),
+            QStringLiteral(
+                "Driver={sql server};server=10.0.0.5;uid=sa;pwd=pw;database=cloud_tessavane_com"));
         QCOMPARE(myMusicConnectionString(QStringLiteral("h"), QStringLiteral("pw")),
-                 QStringLiteral("Driver={sql server};server=h;uid=sa;PWD=pw;database=cloud_tessavane_com"));
-        QCOMPARE(serverDataConnectionString(QStringLiteral("d"), QStringLiteral("pw")),
-                 QStringLiteral("Driver={sql server};server=d;uid=sa;PWD=pw;database=kqserver_data"));
+                 QStringLiteral(
+                     "Driver={sql server};server=h;uid=sa;PWD=pw;database=cloud_tessavane_com"));
+        QCOMPARE(
+            serverDataConnectionString(QStringLiteral("d"), QStringLiteral("pw")),
+            QStringLiteral("Driver={sql server};server=d;uid=sa;PWD=pw;database=kqserver_data"));
         const QString s = serverDataConnectionString(QStringLiteral("d"), QStringLiteral("s3cret"));
-        QCOMPARE(maskPassword(s), QStringLiteral("Driver={sql server};server=d;uid=sa;PWD=******;database=kqserver_data"));
+        QCOMPARE(maskPassword(s),
+                 QStringLiteral(
+                     "Driver={sql server};server=d;uid=sa;PWD=******;database=kqserver_data"));
         QCOMPARE(connectionStringValue(s, QStringLiteral("SERVER")), QStringLiteral("d"));
         QCOMPARE(connectionStringValue(s, QStringLiteral("pwd")), QStringLiteral("s3cret"));
     }

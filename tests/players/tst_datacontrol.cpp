@@ -17,7 +17,10 @@ class TestDataControl : public QObject
 {
     Q_OBJECT
 
-    static QString cs() { return catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()); }
+    static QString cs()
+    {
+        return catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+    }
 
     static void fill(CatalogueFixture &f, int rows)
     {
@@ -36,7 +39,8 @@ private slots:
         CatalogueFixture f;
         fill(f, 3);
         DataControl dc(CatalogueBackend{true, f.folder()});
-        QAbstractItemModelTester tester(dc.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(dc.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         dc.setConnectionString(cs());
         dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
         dc.refresh();
@@ -87,7 +91,8 @@ private slots:
         dc.setCurrentRow(fetched - 1);
         dc.moveNext(); // crosses into rows not fetched yet
         QVERIFY(!dc.eof());
-        QCOMPARE(dc.field(QStringLiteral("title")).toString(), QStringLiteral("视频%1").arg(fetched));
+        QCOMPARE(dc.field(QStringLiteral("title")).toString(),
+                 QStringLiteral("视频%1").arg(fetched));
     }
 
     void failedRefreshKeepsTheListShown()
@@ -114,7 +119,8 @@ private slots:
         CatalogueFixture f;
         fill(f, 3);
         DataControl dc(CatalogueBackend{true, f.folder()});
-        DataGrid grid(QStringLiteral("DataGrid1"), {QStringLiteral("名称"), QStringLiteral("时间")});
+        DataGrid grid(QStringLiteral("DataGrid1"),
+                      {QStringLiteral("名称"), QStringLiteral("时间")});
         grid.setDataSource(&dc);
         grid.setDataField(0, QStringLiteral("title"));
         grid.setDataField(1, QStringLiteral("UpdateTime"));

@@ -34,14 +34,22 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("userStop");
         QTest::addColumn<int>("playState");
-        QTest::newRow("playing") << int(QMediaPlayer::PlayingState) << int(QMediaPlayer::BufferedMedia) << false << 3;
-        QTest::newRow("paused") << int(QMediaPlayer::PausedState) << int(QMediaPlayer::BufferedMedia) << false << 2;
-        QTest::newRow("ended") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::EndOfMedia) << false << 8;
-        QTest::newRow("loaded, not stopped") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << false << 10;
-        QTest::newRow("stopped by the user") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << true << 1;
-        QTest::newRow("no media") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::NoMedia) << false << 1;
-        QTest::newRow("invalid media") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::InvalidMedia) << false << 1;
-        QTest::newRow("loading") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadingMedia) << false << 9;
+        QTest::newRow("playing") << int(QMediaPlayer::PlayingState)
+                                 << int(QMediaPlayer::BufferedMedia) << false << 3;
+        QTest::newRow("paused") << int(QMediaPlayer::PausedState)
+                                << int(QMediaPlayer::BufferedMedia) << false << 2;
+        QTest::newRow("ended") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::EndOfMedia)
+                               << false << 8;
+        QTest::newRow("loaded, not stopped")
+            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << false << 10;
+        QTest::newRow("stopped by the user")
+            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << true << 1;
+        QTest::newRow("no media") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::NoMedia)
+                                  << false << 1;
+        QTest::newRow("invalid media")
+            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::InvalidMedia) << false << 1;
+        QTest::newRow("loading") << int(QMediaPlayer::StoppedState)
+                                 << int(QMediaPlayer::LoadingMedia) << false << 9;
     }
     void playStateMapping()
     {
@@ -49,7 +57,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, userStop);
         QFETCH(int, playState);
-        QCOMPARE(playStateFor(QMediaPlayer::PlaybackState(state), QMediaPlayer::MediaStatus(status), userStop),
+        QCOMPARE(playStateFor(QMediaPlayer::PlaybackState(state), QMediaPlayer::MediaStatus(status),
+                              userStop),
                  playState);
     }
 
@@ -73,25 +82,33 @@ private slots:
         // The media folder of a "server" on the local disk.
         QTemporaryDir server;
         QDir(server.path()).mkdir(QStringLiteral("tv_iis_tessavane_com"));
-        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp4")), server.filePath(QStringLiteral("tv_iis_tessavane_com/first.mp4"))));
-        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp3")), server.filePath(QStringLiteral("tv_iis_tessavane_com/second.mp3"))));
+        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp4")),
+                            server.filePath(QStringLiteral("tv_iis_tessavane_com/first.mp4"))));
+        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp3")),
+                            server.filePath(QStringLiteral("tv_iis_tessavane_com/second.mp3"))));
         const QString serverIp = QUrl::fromLocalFile(server.path()).toString();
 
         CatalogueFixture catalogue;
         catalogue.setTvIp(serverIp);
-        catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp, QStringLiteral("2026-02-02 00:00:00"));
-        catalogue.addArticle(QStringLiteral("第二"), QStringLiteral("second.mp3"), serverIp, QStringLiteral("2026-02-01 00:00:00"));
+        catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
+                             QStringLiteral("2026-02-02 00:00:00"));
+        catalogue.addArticle(QStringLiteral("第二"), QStringLiteral("second.mp3"), serverIp,
+                             QStringLiteral("2026-02-01 00:00:00"));
         TestContext t(catalogue.folder());
         t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        t.ctx->state.ConnectionString =
+            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
         t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
 
         TvPlayerWindow window(*t.ctx);
         window.load();
         window.show();
         window.onCommand1Clicked();
-        QCOMPARE(window.windowTitle(), serverIp + QStringLiteral("/tv_iis_tessavane_com/first.mp4"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), serverIp + QStringLiteral("/tv_iis_tessavane_com/second.mp3"), 15000);
+        QCOMPARE(window.windowTitle(),
+                 serverIp + QStringLiteral("/tv_iis_tessavane_com/first.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(),
+                                  serverIp + QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
+                                  15000);
         QCOMPARE(window.Adodc1().field(QStringLiteral("title")).toString(), QStringLiteral("第二"));
         QVERIFY(t.dialogs.shown.isEmpty());
     }

@@ -32,17 +32,23 @@ struct Site
     Site()
     {
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(QStringLiteral("旧闻"), QStringLiteral("a.mp4"), kTv, QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("5MB"), 3);
-        catalogue.addArticle(QStringLiteral("歌曲"), QStringLiteral("b.mp3"), kTv, QStringLiteral("2026-01-02 08:00:00"), QVariant(), 3);
-        catalogue.addArticle(QStringLiteral("新闻"), QStringLiteral("c.mp4"), kTv, QStringLiteral("2026-01-03 08:00:00"), QStringLiteral("7MB"), 5);
-        catalogue.addArticle(QStringLiteral("别处"), QStringLiteral("d.mov"), kOther, QStringLiteral("2026-01-04 08:00:00"), QStringLiteral("1MB"), 3);
-        catalogue.addArticle(QStringLiteral("文档"), QStringLiteral("e.txt"), kTv, QStringLiteral("2026-01-05 08:00:00"), QStringLiteral("1KB"), 3);
+        catalogue.addArticle(QStringLiteral("旧闻"), QStringLiteral("a.mp4"), kTv,
+                             QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("5MB"), 3);
+        catalogue.addArticle(QStringLiteral("歌曲"), QStringLiteral("b.mp3"), kTv,
+                             QStringLiteral("2026-01-02 08:00:00"), QVariant(), 3);
+        catalogue.addArticle(QStringLiteral("新闻"), QStringLiteral("c.mp4"), kTv,
+                             QStringLiteral("2026-01-03 08:00:00"), QStringLiteral("7MB"), 5);
+        catalogue.addArticle(QStringLiteral("别处"), QStringLiteral("d.mov"), kOther,
+                             QStringLiteral("2026-01-04 08:00:00"), QStringLiteral("1MB"), 3);
+        catalogue.addArticle(QStringLiteral("文档"), QStringLiteral("e.txt"), kTv,
+                             QStringLiteral("2026-01-05 08:00:00"), QStringLiteral("1KB"), 3);
         catalogue.addFeatured(3, QStringLiteral("纪录片"));
         catalogue.addFeatured(5, QStringLiteral("新闻联播"));
         catalogue.addFeatured(9, QStringLiteral("空目录"));
         catalogue.addFeatured(0, QStringLiteral("不该出现"));
         t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        t.ctx->state.ConnectionString =
+            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
         t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
     }
 
@@ -57,7 +63,10 @@ struct Site
     }
     ~Site() { delete window; }
 
-    template <typename T> T *child(const QString &name) const { return window->findChild<T *>(name); }
+    template <typename T> T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QString caption(const QString &name) const { return child<QPushButton>(name)->text(); }
     QString label(const QString &name) const { return child<QLabel>(name)->text(); }
     QStringList gridTitles()
@@ -84,11 +93,14 @@ private slots:
         s.t.ctx->config.setText(QStringLiteral("TvBanner"), QStringLiteral("演示电视"));
         s.t.ctx->config.setText(QStringLiteral("SiteName"), QStringLiteral("127.0.0.1:6818"));
         s.open();
-        QCOMPARE(s.window->windowTitle(), QStringLiteral("演示电视 tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1"));
-        QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text1"))->text(), QStringLiteral("serverip:127.0.0.1"));
+        QCOMPARE(s.window->windowTitle(),
+                 QStringLiteral("演示电视 tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1"));
+        QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text1"))->text(),
+                 QStringLiteral("serverip:127.0.0.1"));
         QCOMPARE(s.caption(QStringLiteral("Command2")), QStringLiteral("127.0.0.1:6818"));
         // TV server only, mp4/mp3/mov only, newest first.
-        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("新闻"), QStringLiteral("歌曲"), QStringLiteral("旧闻")}));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("新闻"), QStringLiteral("歌曲"),
+                                              QStringLiteral("旧闻")}));
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
         // The count leaves out mp3 and other servers.
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
@@ -116,9 +128,14 @@ private slots:
         Site s;
         s.catalogue.exec(QStringLiteral("delete from Performance where ptype='tvip'"));
         s.open();
-        QCOMPARE(s.catalogue.scalar(QStringLiteral("select count(*) from Performance where ptype='tvip'")).toInt(), 1);
-        QCOMPARE(s.catalogue.scalar(QStringLiteral("select title from Performance where ptype='tvip'")).toString(),
-                 QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.catalogue
+                     .scalar(QStringLiteral("select count(*) from Performance where ptype='tvip'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(
+            s.catalogue.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))
+                .toString(),
+            QStringLiteral("127.0.0.1"));
         QCOMPARE(s.gridTitles().size(), 3); // "%127.0.0.1%" matches the TV server's rows
     }
 
@@ -140,7 +157,8 @@ private slots:
         for (int click = 0; click < 2; ++click) { // twice: same result
             QTest::mouseClick(s.window->Command7(0), Qt::LeftButton);
             // Every file of the directory on the TV server, whatever its kind.
-            QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("文档"), QStringLiteral("歌曲"), QStringLiteral("旧闻")}));
+            QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("文档"), QStringLiteral("歌曲"),
+                                                  QStringLiteral("旧闻")}));
             for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i)
                 QCOMPARE(backColour(s.window->Command7(i)) == kGreen, i == 0);
             QPushButton *upload = s.child<QPushButton>(QStringLiteral("Command6"));
@@ -168,7 +186,8 @@ private slots:
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
         QCOMPARE(s.window->windowTitle(), QStringLiteral("正在播放MP4...（备案123）"));
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
-        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"), QStringLiteral("旧闻")}));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
+                                              QStringLiteral("旧闻")}));
         // The featured choice stays as it was.
         QCOMPARE(backColour(s.window->Command7(1)), kGreen);
         QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("5"));
@@ -179,15 +198,18 @@ private slots:
         Site s;
         s.open();
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-        QCOMPARE(s.player->played, QStringList{kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")});
+        QCOMPARE(s.player->played,
+                 QStringList{kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")});
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("播放中：【3】 新闻"));
-        QCOMPARE(s.label(QStringLiteral("Label2")), QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
+        QCOMPARE(s.label(QStringLiteral("Label2")),
+                 QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
         QCOMPARE(s.window->windowTitle(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
 
         s.window->Adodc1().moveNext(); // the row whose authorname is null
         s.window->onCommand1Clicked();
-        QCOMPARE(s.label(QStringLiteral("Label2")), QStringLiteral("    上传时间：2026-01-02 08:00:00   大小："));
+        QCOMPARE(s.label(QStringLiteral("Label2")),
+                 QStringLiteral("    上传时间：2026-01-02 08:00:00   大小："));
     }
 
     void playSkipsAFailingStep()
@@ -267,7 +289,8 @@ private slots:
             s.player->state = state;
             s.window->onTimer1();
         }
-        QCOMPARE(s.player->played, QStringList(3, kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
+        QCOMPARE(s.player->played,
+                 QStringList(3, kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
     }
 
@@ -290,10 +313,14 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("hub") << "Command2" << "tessavane";
-        QTest::newRow("my music") << "Command3" << "mp3";
-        QTest::newRow("server data") << "Command9" << "musickqserver_data_Data";
-        QTest::newRow("settings") << "Command10" << "sys";
+        QTest::newRow("hub") << "Command2"
+                             << "tessavane";
+        QTest::newRow("my music") << "Command3"
+                                  << "mp3";
+        QTest::newRow("server data") << "Command9"
+                                     << "musickqserver_data_Data";
+        QTest::newRow("settings") << "Command10"
+                                  << "sys";
     }
     void windowButtonsShowTheirWindows()
     {
@@ -301,7 +328,10 @@ private slots:
         QFETCH(QString, window);
         Site s;
         int built = 0;
-        s.t.ctx->windows.add(window, [&built] { ++built; return new SiteWindow; });
+        s.t.ctx->windows.add(window, [&built] {
+            ++built;
+            return new SiteWindow;
+        });
         s.open();
         QTest::mouseClick(s.child<QPushButton>(button), Qt::LeftButton);
         QTest::mouseClick(s.child<QPushButton>(button), Qt::LeftButton);

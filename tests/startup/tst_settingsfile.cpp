@@ -34,15 +34,19 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("lines joined, empty line skipped")
-            << QByteArray("a|b|c\r\n\r\n|d|e|f|g\r\n") << QStringList{"a", "b", "c", "d", "e", "f", "g"};
+            << QByteArray("a|b|c\r\n\r\n|d|e|f|g\r\n")
+            << QStringList{"a", "b", "c", "d", "e", "f", "g"};
         QTest::newRow("as the writers write it")
             << QByteArray("h|m|p|u|w|q|h\r\n") << QStringList{"h", "m", "p", "u", "w", "q", "h"};
-        QTest::newRow("empty pieces count") << QByteArray("h||||||h\r\n") << QStringList{"h", "", "", "", "", "", "h"};
+        QTest::newRow("empty pieces count")
+            << QByteArray("h||||||h\r\n") << QStringList{"h", "", "", "", "", "", "h"};
         QTest::newRow("blanks kept") << QByteArray(" h |x\r\n") << QStringList{" h ", "x"};
-        QTest::newRow("a line of blanks is appended") << QByteArray("a|\r\n  \r\nb") << QStringList{"a", "  b"};
+        QTest::newRow("a line of blanks is appended")
+            << QByteArray("a|\r\n  \r\nb") << QStringList{"a", "  b"};
         QTest::newRow("no bar, however long") << QByteArray(500, 'x') + "\r\n" << QStringList{};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
-        QTest::newRow("unix line ends") << QByteArray("a|b\n\nc|d\n") << QStringList{"a", "bc", "d"};
+        QTest::newRow("unix line ends")
+            << QByteArray("a|b\n\nc|d\n") << QStringList{"a", "bc", "d"};
         QTest::newRow("chinese") << QByteArray("主机|b\r\n") << QStringList{"主机", "b"};
         QTest::newRow("field 6 differs, hand edited")
             << QByteArray("a|1|2|3|4|5|z\r\n") << QStringList{"a", "1", "2", "3", "4", "5", "z"};
@@ -74,7 +78,8 @@ private slots:
             << QByteArray("host.example|http://m|p|u s|w|q|host.example\r\n");
         QTest::newRow("only the host")
             << QStringList{"h", "", "", "", "", ""} << QByteArray("h||||||h\r\n");
-        QTest::newRow("chinese") << QStringList{"主机", "", "", "", "", ""} << QByteArray("主机||||||主机\r\n");
+        QTest::newRow("chinese") << QStringList{"主机", "", "", "", "", ""}
+                                 << QByteArray("主机||||||主机\r\n");
     }
     void writing()
     {

@@ -22,12 +22,12 @@ void registerAll(AppContext &ctx)
 {
     registerWindows(ctx);
     for (const QString &name : {QStringLiteral("csh"), QStringLiteral("sys")}) {
-        if (!ctx.windows.has(name))
-            ctx.windows.add(name, [] { return new SiteWindow; });
+        if (!ctx.windows.has(name)) ctx.windows.add(name, [] { return new SiteWindow; });
     }
 }
 
-const QByteArray kSettings = "localhost|http://media.example|127.0.0.1:6818|user7|/opt/wechat|/opt/qq|localhost\r\n";
+const QByteArray kSettings =
+    "localhost|http://media.example|127.0.0.1:6818|user7|/opt/wechat|/opt/qq|localhost\r\n";
 
 } // namespace
 
@@ -65,8 +65,10 @@ private slots:
         QCOMPARE(s.HomeUserId, QStringLiteral("user7"));
         QCOMPARE(s.WeChatPath, QStringLiteral("/opt/wechat"));
         QCOMPARE(s.QQPath, QStringLiteral("/opt/qq"));
-        QCOMPARE(s.ConnectionString,
-                 QStringLiteral("Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com"));
+        QCOMPARE(
+            s.ConnectionString,
+            QStringLiteral(
+                "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com"));
         QCOMPARE(s.SiteHost, QStringLiteral("127.0.0.1"));
         QVERIFY(t.ctx->windows.find(QStringLiteral("music")));
         QVERIFY(!t.ctx->windows.find(QStringLiteral("sys")));
@@ -80,10 +82,16 @@ private slots:
         QTest::addColumn<QString>("serverHost");
         QTest::newRow("host does not resolve")
             << QByteArray("no-such-host|m|p|u|w|q|no-such-host\r\n") << "" << kUnresolvedHost;
-        QTest::newRow("file without bar") << QByteArray("just one line\r\n") << "" << kUnresolvedHost;
-        QTest::newRow("media link row missing") << kSettings << "delete from Class where Classid=1381" << "127.0.0.1";
-        QTest::newRow("data server row missing") << kSettings << "delete from Class where Classid=1382" << "127.0.0.1";
-        QTest::newRow("TV player load fails") << kSettings << "drop table article" << "127.0.0.1";
+        QTest::newRow("file without bar")
+            << QByteArray("just one line\r\n") << "" << kUnresolvedHost;
+        QTest::newRow("media link row missing")
+            << kSettings << "delete from Class where Classid=1381"
+            << "127.0.0.1";
+        QTest::newRow("data server row missing")
+            << kSettings << "delete from Class where Classid=1382"
+            << "127.0.0.1";
+        QTest::newRow("TV player load fails") << kSettings << "drop table article"
+                                              << "127.0.0.1";
     }
     void failuresShowTheMessageThenTheSettingsWindow()
     {
@@ -91,8 +99,7 @@ private slots:
         QFETCH(QString, breakage);
         QFETCH(QString, serverHost);
         CatalogueFixture catalogue;
-        if (!breakage.isEmpty())
-            catalogue.exec(breakage);
+        if (!breakage.isEmpty()) catalogue.exec(breakage);
         TestContext t(catalogue.folder());
         t.ctx->config.setText(QStringLiteral("OperatorContact"), QStringLiteral("QQ 123"));
         registerAll(*t.ctx);
@@ -146,7 +153,8 @@ private slots:
         const QString ini = dir.filePath(QStringLiteral("siteclient.ini"));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[catalogue]\nbackend=embedded\nfolder=cat\n[texts]\nSiteName=127.0.0.1:6818\nTvBanner=演示电视\n");
+        f.write("[catalogue]\nbackend=embedded\nfolder=cat\n[texts]\nSiteName=127.0.0.1:"
+                "6818\nTvBanner=演示电视\n");
         f.close();
         const ClientConfig c = ClientConfig::load(ini);
         QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
@@ -156,7 +164,8 @@ private slots:
         for (const QString &key : ClientConfig::textKeys())
             QVERIFY2(!c.text(key).isEmpty(), qPrintable(key));
 
-        QCOMPARE(ClientConfig::load(dir.filePath(QStringLiteral("missing.ini"))).backend, ClientConfig::Backend::Odbc);
+        QCOMPARE(ClientConfig::load(dir.filePath(QStringLiteral("missing.ini"))).backend,
+                 ClientConfig::Backend::Odbc);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[catalogue]\nbackend=oracle\n");
         f.close();
@@ -166,11 +175,11 @@ private slots:
     void commandLine()
     {
         QString error;
-        const auto o = parseCommandLine({"siteclient", "--drive-c", "/d", "--config", "/c.ini"}, &error);
+        const auto o =
+            parseCommandLine({"siteclient", "--drive-c", "/d", "--config", "/c.ini"}, &error);
         QVERIFY(o);
         QCOMPARE(o->configFile, QStringLiteral("/c.ini"));
-        if (!DriveC::isWindows())
-            QCOMPARE(o->driveC, QStringLiteral("/d"));
+        if (!DriveC::isWindows()) QCOMPARE(o->driveC, QStringLiteral("/d"));
         QVERIFY(!parseCommandLine({"siteclient", "--bogus"}, &error));
         QVERIFY(error.contains(QStringLiteral("--bogus")));
         QVERIFY(!parseCommandLine({"siteclient", "--config"}, &error));

@@ -12,13 +12,13 @@ namespace site::test {
 
 CatalogueFixture::CatalogueFixture(const QString &server, const QString &database)
 {
-    m_path = m_dir.path() + QLatin1Char('/') + server + QLatin1Char('/') + database + QStringLiteral(".sqlite");
+    m_path = m_dir.path() + QLatin1Char('/') + server + QLatin1Char('/') + database +
+             QStringLiteral(".sqlite");
     createEmbeddedDatabase(m_path);
     m_connection = QStringLiteral("fixture-") + m_path;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    if (!db.open())
-        qFatal("fixture database does not open");
+    if (!db.open()) qFatal("fixture database does not open");
     setClassLink(1381, QStringLiteral("http://127.0.0.1:6818"));
     setClassLink(1382, QStringLiteral("127.0.0.1"));
 }
@@ -32,12 +32,10 @@ CatalogueFixture::~CatalogueFixture()
 void CatalogueFixture::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    if (!q.prepare(sql))
-        qFatal("fixture: %s", qPrintable(q.lastError().text()));
+    if (!q.prepare(sql)) qFatal("fixture: %s", qPrintable(q.lastError().text()));
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec())
-        qFatal("fixture: %s", qPrintable(q.lastError().text()));
+    if (!q.exec()) qFatal("fixture: %s", qPrintable(q.lastError().text()));
 }
 
 QVariant CatalogueFixture::scalar(const QString &sql, const QVariantList &params)
@@ -46,15 +44,15 @@ QVariant CatalogueFixture::scalar(const QString &sql, const QVariantList &params
     q.prepare(sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec() || !q.next())
-        return {};
+    if (!q.exec() || !q.next()) return {};
     return q.value(0);
 }
 
 void CatalogueFixture::setClassLink(int classId, const QString &link, int parentId,
                                     const QString &className)
 {
-    exec(QStringLiteral("insert or replace into Class (Classid, ParentID, ClassName, LinkUrl) values (?, ?, ?, ?)"),
+    exec(QStringLiteral("insert or replace into Class (Classid, ParentID, ClassName, LinkUrl) "
+                        "values (?, ?, ?, ?)"),
          {classId, parentId, className, link});
 }
 
@@ -68,15 +66,17 @@ int CatalogueFixture::addArticle(const QString &title, const QString &defaultPic
                                  const QString &serverIp, const QString &updateTime,
                                  const QVariant &authorName, int classId)
 {
-    exec(QStringLiteral("insert into article (classid, title, DefaultPic, server_ip, UpdateTime, authorname) "
-                        "values (?, ?, ?, ?, ?, ?)"),
+    exec(QStringLiteral(
+             "insert into article (classid, title, DefaultPic, server_ip, UpdateTime, authorname) "
+             "values (?, ?, ?, ?, ?, ?)"),
          {classId, title, defaultPic, serverIp, updateTime, authorName});
     return scalar(QStringLiteral("select max(articleid) from article")).toInt();
 }
 
 void CatalogueFixture::addFeatured(int pid, const QString &title)
 {
-    exec(QStringLiteral("insert into Performance (pid, title, title15) values (?, ?, 'tvzhongk开放目录')"),
+    exec(QStringLiteral(
+             "insert into Performance (pid, title, title15) values (?, ?, 'tvzhongk开放目录')"),
          {pid, title});
 }
 
@@ -102,8 +102,7 @@ QString TestContext::settingsPath() const
 void TestContext::writeSettings(const QByteArray &bytes)
 {
     QFile f(settingsPath());
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write the settings file");
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the settings file");
     f.write(bytes);
 }
 

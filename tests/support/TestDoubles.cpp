@@ -17,7 +17,8 @@ Dialogs::Answer ScriptedDialogs::question(const QString &text, const QString &ti
     return questionAnswers.isEmpty() ? Answer::Cancel : questionAnswers.dequeue();
 }
 
-std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title, bool masked)
+std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title,
+                                              bool masked)
 {
     shown.append({QStringLiteral("input"), prompt, title, masked});
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
@@ -27,8 +28,7 @@ QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;
     for (const Shown &s : shown) {
-        if (s.kind == QLatin1String("message"))
-            texts << s.text;
+        if (s.kind == QLatin1String("message")) texts << s.text;
     }
     return texts;
 }
@@ -40,23 +40,20 @@ void RecordingStarter::start(const QString &commandLine, int windowStyle)
 
 std::optional<QString> MemoryStore::read(const QString &name)
 {
-    if (failing || !values.contains(name))
-        return std::nullopt;
+    if (failing || !values.contains(name)) return std::nullopt;
     return values.value(name);
 }
 
 bool MemoryStore::write(const QString &name, const QString &value)
 {
-    if (failing)
-        return false;
+    if (failing) return false;
     values.insert(name, value);
     return true;
 }
 
 void ScriptedPlayer::setUrl(const QString &url)
 {
-    if (failOnSetUrl)
-        throw Failure(QStringLiteral("player refused the address"));
+    if (failOnSetUrl) throw Failure(QStringLiteral("player refused the address"));
     m_url = url;
     played << url;
     state = PlayStatePlaying;
@@ -64,11 +61,9 @@ void ScriptedPlayer::setUrl(const QString &url)
 
 QString loopbackResolver(const QString &host)
 {
-    if (host == QLatin1String("localhost"))
-        return QStringLiteral("127.0.0.1");
+    if (host == QLatin1String("localhost")) return QStringLiteral("127.0.0.1");
     QHostAddress a;
-    if (a.setAddress(host) && a.protocol() == QAbstractSocket::IPv4Protocol)
-        return a.toString();
+    if (a.setAddress(host) && a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString();
     return {};
 }
 
