@@ -1,11 +1,7 @@
 #include "platform/CredentialStore.h"
-#include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/ProgramStarter.h"
-#include "startup/AppContext.h"
-#include "startup/CommandLine.h"
+#include "startup/Client.h"
 #include "startup/Startup.h"
-#include "startup/Windows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -13,9 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    // Qt 6.4 aborts when the chosen media backend cannot load. GStreamer's is installed with
-    // Qt Multimedia and, unlike 6.4's FFmpeg backend, plays without a sound device.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    site::chooseMediaBackend();
     // Storing a secret needs no window system: it runs from a terminal and exits.
     const bool secretOnly = site::wantsSetSecret(argc, argv);
     std::unique_ptr<QCoreApplication> app;
@@ -35,21 +29,13 @@ int main(int argc, char *argv[])
         site::KeychainStore store;
         return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
-    site::ClientConfig config;
+    std::unique_ptr<site::Client> client;
     try {
-        config = site::ClientConfig::load(options->configFile);
+        client = site::makeClient(*options);
     } catch (const site::Failure &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-
-    site::QtDialogs dialogs(config.text(QStringLiteral("ProgramTitle")));
-    site::DriveC drive(options->driveC);
-    site::SystemProgramStarter starter(drive);
-    site::KeychainStore secrets;
-    site::AppContext ctx(config, drive, dialogs, starter, secrets);
-    site::registerWindows(ctx);
-
-    if (site::runMain(ctx) == site::FirstWindow::None) return 1;
+    if (site::runMain(*client->ctx) == site::FirstWindow::None) return 1;
     return QApplication::exec();
 }

@@ -14,9 +14,9 @@
 #include "platform/ProgramStarter.h"
 #include "players/TvPlayerWindow.h"
 #include "startup/AppContext.h"
+#include "startup/Client.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
-#include "startup/Windows.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -53,7 +53,7 @@ void printKb(const char *key, qint64 kb)
 
 int runClient(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     QStringList arguments = QApplication::arguments();
@@ -64,19 +64,14 @@ int runClient(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    ClientConfig config;
+    std::unique_ptr<Client> client;
     try {
-        config = ClientConfig::load(options->configFile);
+        client = makeClient(*options, std::make_unique<PrintingDialogs>());
     } catch (const Failure &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    PrintingDialogs dialogs;
-    DriveC drive(options->driveC);
-    SystemProgramStarter starter(drive);
-    KeychainStore secrets;
-    AppContext ctx(config, drive, dialogs, starter, secrets);
-    registerWindows(ctx);
+    AppContext &ctx = *client->ctx;
     if (runMain(ctx) != FirstWindow::TvPlayer) {
         std::fprintf(stderr, "start-up did not open the TV player\n");
         return 1;
@@ -106,7 +101,10 @@ int runClient(int argc, char *argv[])
             std::printf("caption %s\n", qPrintable(command5->text()));
             printKb("rss_after_kb", statusKb("VmRSS"));
             printKb("hwm_after_kb", statusKb("VmHWM"));
-            result = grid->model()->rowCount() > 0 && dialogs.shown == 0 ? 0 : 1;
+            result = grid->model()->rowCount() > 0 &&
+                             static_cast<PrintingDialogs &>(*client->dialogs).shown == 0
+                         ? 0
+                         : 1;
             QApplication::exit(result);
         });
         clickNs = monotonicNs();

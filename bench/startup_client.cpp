@@ -12,9 +12,9 @@
 #include "platform/ProgramStarter.h"
 #include "platform/SiteWindow.h"
 #include "startup/AppContext.h"
+#include "startup/Client.h"
 #include "startup/CommandLine.h"
 #include "startup/Startup.h"
-#include "startup/Windows.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     const qint64 t0 = qEnvironmentVariableIsSet("BENCH_T0_NS")
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     const qint64 appNs = bench::monotonicNs();
@@ -41,21 +41,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    ClientConfig config;
+    std::unique_ptr<Client> client;
     try {
-        config = ClientConfig::load(options->configFile);
+        client = makeClient(*options, std::make_unique<bench::PrintingDialogs>());
     } catch (const Failure &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
-    QApplication::setApplicationDisplayName(config.text(QStringLiteral("ProgramTitle")));
-
-    bench::PrintingDialogs dialogs;
-    DriveC drive(options->driveC);
-    SystemProgramStarter starter(drive);
-    KeychainStore secrets;
-    AppContext ctx(config, drive, dialogs, starter, secrets);
-    registerWindows(ctx);
+    AppContext &ctx = *client->ctx;
 
     const qint64 runMainNs = bench::monotonicNs();
     if (runMain(ctx) != FirstWindow::TvPlayer) {

@@ -1,0 +1,34 @@
+#include "startup/Client.h"
+
+#include "platform/CredentialStore.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramStarter.h"
+#include "startup/Windows.h"
+
+namespace site {
+
+std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
+                                   std::unique_ptr<Dialogs> dialogs)
+{
+    const ClientConfig config = ClientConfig::load(options.configFile);
+    auto client = std::make_unique<Client>();
+    client->dialogs =
+        dialogs ? std::move(dialogs)
+                : std::make_unique<QtDialogs>(config.text(QStringLiteral("ProgramTitle")));
+    const DriveC drive(options.driveC);
+    client->starter = std::make_unique<SystemProgramStarter>(drive);
+    client->secrets = std::make_unique<KeychainStore>();
+    client->ctx = std::make_unique<AppContext>(config, drive, *client->dialogs, *client->starter,
+                                               *client->secrets);
+    registerWindows(*client->ctx);
+    return client;
+}
+
+void chooseMediaBackend()
+{
+    // GStreamer's backend comes with Qt Multimedia and, unlike 6.4's FFmpeg backend, plays
+    // without a sound device.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+} // namespace site
