@@ -15,12 +15,6 @@ using namespace site::test;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestInitialisationWindow : public QObject
@@ -96,12 +90,12 @@ private slots:
         t.writeSettings("old|a\r\n\r\nold|b\r\n");
         SiteWindow *w = openWith(t, texts);
         w->findChild<QPushButton *>(u"Command1"_s)->click();
-        QCOMPARE(readAll(t.settingsPath()), line);
+        QCOMPARE(readFile(t.settingsPath()), line);
         QCOMPARE(t.dialogs.messages(), QStringList{u"系统设置成功!!! 请重新启动系统!!!"_s});
         // Confirming again rewrites the file with the current texts.
         w->findChild<QLineEdit *>(u"fwq"_s)->setText(u"again"_s);
         w->findChild<QPushButton *>(u"Command1"_s)->click();
-        QVERIFY(readAll(t.settingsPath()).startsWith("again|"));
+        QVERIFY(readFile(t.settingsPath()).startsWith("again|"));
         QVERIFY(w->isVisible());
     }
 
@@ -130,7 +124,7 @@ private slots:
         // An existing file stays as it was.
         t.writeSettings("kept|file\r\n");
         w->findChild<QPushButton *>(u"Command1"_s)->click();
-        QCOMPARE(readAll(t.settingsPath()), "kept|file\r\n"_ba);
+        QCOMPARE(readFile(t.settingsPath()), "kept|file\r\n"_ba);
     }
 };
 

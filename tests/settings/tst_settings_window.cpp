@@ -20,12 +20,6 @@ using namespace site::test;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QByteArray kSettings =
     "file.host|http://media.file|src.file:81|me|data.file|link.file|file.host\r\n";
 
@@ -224,7 +218,7 @@ private slots:
         // File: exactly one line, trimmed, field 6 = field 0; the typed host even when it does not
         // resolve.
         const QByteArray h = host.trimmed().toUtf8();
-        QCOMPARE(readAll(s.t.settingsPath()),
+        QCOMPARE(readFile(s.t.settingsPath()),
                  h + "|chosen|new.src:81|me|data.host|http://media.example|" + h + "\r\n");
         // The boxes show what was stored.
         QCOMPARE(box(w, u"fwq"_s)->text(), fwqAfter);
@@ -293,7 +287,7 @@ private slots:
         QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
             QVERIFY2(messages.first().contains(message), qPrintable(messages.first()));
-        QCOMPARE(readAll(s.t.settingsPath()), kSettings);
+        QCOMPARE(readFile(s.t.settingsPath()), kSettings);
         QCOMPARE(s.cat.scalar(u"select title from Performance where ptype='tvip'"_s).toString(),
                  u"tv.db:82"_s);
         QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
@@ -323,7 +317,7 @@ private slots:
                  u"tv.db:82"_s);
         QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
                  u"127.0.0.1"_s);
-        QCOMPARE(readAll(s.t.settingsPath()), kSettings);
+        QCOMPARE(readFile(s.t.settingsPath()), kSettings);
         // The window stays usable: once the row is back the same save goes through.
         s.cat.setClassLink(1381, u"http://m"_s);
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
@@ -350,7 +344,7 @@ private slots:
         s.t.dialogs.clear();
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
         click(w, u"Command1"_s);
-        QCOMPARE(readAll(s.t.settingsPath()),
+        QCOMPARE(readFile(s.t.settingsPath()),
                  "127.0.0.2|src.file:81|src.file:81|you|data.file|link.file|127.0.0.2\r\n"_ba);
         const QStringList messages = s.t.dialogs.messages();
         QCOMPARE(messages.size(), 1);
@@ -411,7 +405,7 @@ private slots:
         QCOMPARE(s.t.secrets.values.value(kDatabasePassword),
                  storeFails ? QString() : u"Pa55|word"_s);
         QVERIFY(box(w, u"DatabasePassword"_s)->text().isEmpty());
-        QVERIFY(!readAll(s.t.settingsPath()).contains("Pa55"));
+        QVERIFY(!readFile(s.t.settingsPath()).contains("Pa55"));
         QVERIFY(!shownLog(s.t.dialogs).contains(u"Pa55"_s));
         QCOMPARE(s.t.dialogs.messages().contains(u"系统的凭据库没有保存数据库密码。"_s),
                  storeFails);
@@ -488,7 +482,7 @@ private slots:
             QVERIFY2(box(w, name)->text().isEmpty(), qPrintable(button));
             QCOMPARE(box(w, u"Text9"_s)->text() + text3(w)->currentText(), others);
         }
-        QCOMPARE(readAll(s.t.settingsPath()), kSettings);
+        QCOMPARE(readFile(s.t.settingsPath()), kSettings);
         QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
                  u"127.0.0.1"_s);
         QVERIFY(s.t.dialogs.shown.isEmpty());

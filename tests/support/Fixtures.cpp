@@ -10,6 +10,12 @@
 
 namespace site::test {
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 CatalogueFixture::CatalogueFixture(const QString &server, const QString &database)
 {
     m_path = m_dir.path() + QLatin1Char('/') + server + QLatin1Char('/') + database +

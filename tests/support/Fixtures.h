@@ -10,6 +10,9 @@
 
 namespace site::test {
 
+// The bytes of a file, or nothing when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // An embedded catalogue in a temporary folder: <folder>/<server>/<database>.sqlite, with the
 // schema and the key rows the client needs to start.
 class CatalogueFixture

@@ -44,12 +44,6 @@ const QByteArray kDefaultFile = "[common]\r\n"
 
 const QString kClientLine = u"cmd.exe /c c:\\frpc.exe -c   c:\\frpc.ini"_s;
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
