@@ -1,9 +1,11 @@
 #include "platform/Ui.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace site {
 
@@ -57,6 +59,12 @@ void setBackColour(QWidget *widget, const QColor &colour)
 QColor backColour(const QWidget *widget)
 {
     return widget->property("backColour").value<QColor>();
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        window->move(s->availableGeometry().center() - window->rect().center());
 }
 
 int twips(int value)

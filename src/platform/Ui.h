@@ -25,6 +25,9 @@ void setCaption(QPushButton *button, const QString &caption);
 void setBackColour(QWidget *widget, const QColor &colour);
 QColor backColour(const QWidget *widget);
 
+// Moves a top-level window to the centre of its screen.
+void centreOnScreen(QWidget *window);
+
 // Converts twips (1/1440 inch) to pixels at 96 dots per inch.
 int twips(int value);
 

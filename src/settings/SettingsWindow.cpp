@@ -12,12 +12,10 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -147,8 +145,7 @@ void SettingsWindow::buildUi()
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     root->activate();
     resize(twips(6495), twips(4230));
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void SettingsWindow::connectHandlers()

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace site {
@@ -64,7 +63,7 @@ void TunnelLauncherWindow::buildUi()
     const QPixmap picture = tunnelPicture();
     setWindowIcon(QIcon(picture));
     resize(twips(6300), twips(5085));
-    if (const QScreen *s = screen()) move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     m_picture1 = makeLabel(this, QStringLiteral("Picture1"), QString());
     m_picture1->setPixmap(picture);
