@@ -10,25 +10,30 @@
 int main(int argc, char *argv[])
 {
     site::chooseMediaBackend();
-    // Storing a secret needs no window system: it runs from a terminal and exits.
-    const bool secretOnly = site::wantsSetSecret(argc, argv);
-    std::unique_ptr<QCoreApplication> app;
-    if (secretOnly)
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        app = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
-
+    // The command line is read before any application object, so that a wrong option, the help
+    // and the version work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
-    const auto options = site::parseCommandLine(QCoreApplication::arguments(), &error);
+    const auto options = site::parseCommandLine(arguments, &error);
     if (!options) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
+    if (options->help || options->version) {
+        std::printf("%s\n", qPrintable(options->help ? site::helpText() : site::versionText()));
+        return 0;
+    }
     if (!options->setSecret.isEmpty()) {
+        // Storing a secret needs no window system: it runs from a terminal and exits.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
         site::KeychainStore store;
         return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
     std::unique_ptr<site::Client> client;
     try {
         client = site::makeClient(*options);

@@ -1,6 +1,7 @@
 #include "platform/ProgramStarter.h"
 
 #include "platform/Failure.h"
+#include "platform/WatchedProcess.h"
 
 #include <QProcess>
 
@@ -26,12 +27,48 @@ QString hostPath(const QString &token, const DriveC &drive, bool dropExe)
     return p;
 }
 
+const QString kCmd = QStringLiteral("cmd.exe");
+
+// "cmd.exe /c PROG ARGS" -> PROG ARGS on this host.
+QStringList interpretedCommand(const QString &commandLine, const DriveC &drive)
+{
+    QStringList parts = QProcess::splitCommand(commandLine.mid(kCmd.size() + 1));
+    if (!parts.isEmpty() && parts.first().compare(QLatin1String("/c"), Qt::CaseInsensitive) == 0)
+        parts.removeFirst();
+    for (int i = 0; i < parts.size(); ++i)
+        parts[i] = hostPath(parts.at(i), drive, i == 0);
+    return parts;
+}
+
 } // namespace
+
+StartPlan planWatched(const QString &commandLine, const DriveC &drive)
+{
+    if (!startsWithWord(commandLine, kCmd)) return planCommandLine(commandLine, drive, false);
+    QStringList parts = interpretedCommand(commandLine, drive);
+    StartPlan plan;
+    if (parts.isEmpty()) return plan;
+    plan.program = parts.takeFirst();
+    plan.arguments = parts;
+    return plan;
+}
+
+void ProgramStarter::startWatched(const QString &commandLine, WatchedProcess &, const QString &)
+{
+    throw Failure(QStringLiteral("这里不能启动并监视程序：%1").arg(commandLine));
+}
+
+void SystemProgramStarter::startWatched(const QString &commandLine, WatchedProcess &process,
+                                        const QString &logFile)
+{
+    const StartPlan plan = planWatched(commandLine, m_drive);
+    if (plan.program.isEmpty()) throw Failure(QStringLiteral("没有可启动的程序：命令行为空。"));
+    process.start(plan.program, plan.arguments, logFile);
+}
 
 StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool windows)
 {
     const QString explorer = QStringLiteral("explorer.exe");
-    const QString cmd = QStringLiteral("cmd.exe");
     StartPlan plan;
 
     if (startsWithWord(commandLine, explorer)) {
@@ -41,21 +78,15 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
         plan.arguments = QStringList{address};
         return plan;
     }
-    if (startsWithWord(commandLine, cmd)) {
+    if (startsWithWord(commandLine, kCmd)) {
         if (windows) {
-            plan.program = cmd;
-            plan.nativeArguments = commandLine.mid(cmd.size() + 1);
+            plan.program = kCmd;
+            plan.nativeArguments = commandLine.mid(kCmd.size() + 1);
             plan.newConsole = true;
             return plan;
         }
-        QStringList parts = QProcess::splitCommand(commandLine.mid(cmd.size() + 1));
-        if (!parts.isEmpty() &&
-            parts.first().compare(QLatin1String("/c"), Qt::CaseInsensitive) == 0)
-            parts.removeFirst();
         plan.program = QStringLiteral("x-terminal-emulator");
-        plan.arguments << QStringLiteral("-e");
-        for (int i = 0; i < parts.size(); ++i)
-            plan.arguments << hostPath(parts.at(i), drive, i == 0);
+        plan.arguments << QStringLiteral("-e") << interpretedCommand(commandLine, drive);
         return plan;
     }
     if (!windows &&

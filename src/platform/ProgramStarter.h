@@ -41,6 +41,11 @@ struct StartPlan
 //   dropped
 // Anything else is split into program and arguments (blanks and double quotes only).
 StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool windows);
+// The plan of a command line that the client watches instead of giving it a window (not on
+// Windows): "cmd.exe /c PROG ARGS" runs PROG ARGS itself, drive-C paths mapped, ".exe" dropped.
+StartPlan planWatched(const QString &commandLine, const DriveC &drive);
+
+class WatchedProcess;
 
 class ProgramStarter
 {
@@ -48,6 +53,10 @@ public:
     virtual ~ProgramStarter() = default;
     // Starts the command line and does not wait. Throws Failure when it cannot be started.
     virtual void start(const QString &commandLine, int windowStyle) = 0;
+    // Starts the command line as a child that the client watches, its output appended to
+    // logFile. Throws Failure when it cannot be started; a starter that cannot watch says so.
+    virtual void startWatched(const QString &commandLine, WatchedProcess &process,
+                              const QString &logFile);
 };
 
 class SystemProgramStarter : public ProgramStarter
@@ -55,6 +64,8 @@ class SystemProgramStarter : public ProgramStarter
 public:
     explicit SystemProgramStarter(DriveC drive) : m_drive(std::move(drive)) {}
     void start(const QString &commandLine, int windowStyle) override;
+    void startWatched(const QString &commandLine, WatchedProcess &process,
+                      const QString &logFile) override;
 
 private:
     DriveC m_drive;

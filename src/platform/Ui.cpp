@@ -9,11 +9,17 @@
 
 namespace site {
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption)
+namespace {
+const char kSpokenName[] = "spokenName";
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
+                        const QString &spokenName)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setAccessibleName(caption);
+    if (!spokenName.isEmpty()) b->setProperty(kSpokenName, spokenName);
+    b->setAccessibleName(spokenName.isEmpty() ? caption : spokenName);
     return b;
 }
 
@@ -46,7 +52,8 @@ QCheckBox *makeCheckBox(QWidget *parent, const QString &name, const QString &cap
 void setCaption(QPushButton *button, const QString &caption)
 {
     button->setText(caption);
-    button->setAccessibleName(caption);
+    const QString spoken = button->property(kSpokenName).toString();
+    button->setAccessibleName(spoken.isEmpty() ? caption : spoken);
 }
 
 void setBackColour(QWidget *widget, const QColor &colour)

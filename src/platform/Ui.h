@@ -13,7 +13,10 @@ namespace site {
 
 // Controls carry their names as objectName; buttons are named for assistive technology by
 // their caption, boxes by the text of their label.
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption);
+// A button whose caption is a symbol ("<<", "▶") passes spokenName, which screen readers say
+// instead and which setCaption keeps.
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
+                        const QString &spokenName = {});
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text);
 // A text box with the label beside it as its buddy and accessible name.
 QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QString &text, QLabel *label);

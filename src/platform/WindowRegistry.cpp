@@ -16,6 +16,22 @@ void WindowRegistry::add(const QString &name, Factory factory)
     m_factories.insert(name, std::move(factory));
 }
 
+QStringList WindowRegistry::names() const
+{
+    QStringList list = m_factories.keys();
+    list.sort();
+    return list;
+}
+
+std::unique_ptr<SiteWindow> WindowRegistry::build(const QString &name) const
+{
+    const auto it = m_factories.constFind(name);
+    if (it == m_factories.constEnd()) return nullptr;
+    std::unique_ptr<SiteWindow> window((*it)());
+    window->setObjectName(name);
+    return window;
+}
+
 SiteWindow *WindowRegistry::find(const QString &name) const
 {
     const QPointer<SiteWindow> w = m_open.value(name);
@@ -30,13 +46,11 @@ SiteWindow *WindowRegistry::show(const QString &name)
         open->activateWindow();
         return open;
     }
-    const auto it = m_factories.constFind(name);
-    if (it == m_factories.constEnd()) {
+    std::unique_ptr<SiteWindow> window = build(name);
+    if (!window) {
         m_dialogs.message(QStringLiteral("窗口“%1”在这个版本中还没有提供。").arg(name));
         return nullptr;
     }
-    std::unique_ptr<SiteWindow> window((*it)());
-    window->setObjectName(name);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->load(); // throws: the unique_ptr discards the window
     SiteWindow *w = window.release();

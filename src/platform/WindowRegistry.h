@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace site {
 
@@ -23,6 +25,10 @@ public:
 
     void add(const QString &name, Factory factory);
     bool has(const QString &name) const { return m_factories.contains(name); }
+    // Every name this build can show, sorted (the accessibility walk and the screenshots).
+    QStringList names() const;
+    // Builds the window without running its Load and without showing it.
+    std::unique_ptr<SiteWindow> build(const QString &name) const;
 
     // Shows the window. A failure in its Load is thrown and the half-built window discarded.
     // A name this build does not have yet gives a clear message and returns nullptr.

@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/HostLookup.h"
+#include "platform/LabelledComboBox.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
@@ -67,7 +68,7 @@ void SettingsWindow::buildUi()
     grid->addWidget(m_label8, 0, 3);
 
     l = label(QStringLiteral("播放源http:// /url"));
-    m_text3 = new QComboBox(this);
+    m_text3 = new LabelledComboBox(this);
     m_text3->setObjectName(QStringLiteral("Text3"));
     m_text3->setEditable(true);
     // The list holds the catalogue's play sources only; typing adds nothing to it.
@@ -107,8 +108,9 @@ void SettingsWindow::buildUi()
     grid->addWidget(l, 6, 0);
     grid->addWidget(m_text9, 6, 1);
 
-    // DatabasePassword: typed here, kept only in the credential store, never shown.
-    l = label(QStringLiteral("数据库密码"));
+    // DatabasePassword: typed here, kept only in the credential store, never shown. Its label
+    // has a name of its own: Label8 is the resolved-address label beside fwq.
+    l = makeLabel(this, QStringLiteral("DatabasePasswordLabel"), QStringLiteral("数据库密码"));
     m_password = makeTextBox(this, QStringLiteral("DatabasePassword"), QString(), l);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("不改请留空"));

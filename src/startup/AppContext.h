@@ -2,6 +2,7 @@
 
 #include "catalogue/Connection.h"
 #include "platform/DriveC.h"
+#include "platform/WatchedProcess.h"
 #include "platform/WindowRegistry.h"
 #include "startup/AppState.h"
 #include "startup/ClientConfig.h"
@@ -33,6 +34,9 @@ public:
     WindowRegistry windows;
     // The shared catalogue connection: created empty, opened once by start-up.
     Connection catalogue;
+    // The tunnel client started by the launcher (not on Windows): it lives as long as the
+    // client, so a closed launcher leaves it running and the next one shows it.
+    WatchedProcess tunnelClient;
     // Host lookup (the system resolver); tests may put a resolver of their own here.
     std::function<QString(const QString &)> resolve;
 

@@ -4,7 +4,6 @@
 #include "platform/DriveC.h"
 
 #include <QStandardPaths>
-#include <cstring>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -20,7 +19,8 @@ namespace site {
 namespace {
 
 const char kUsage[] = "用法：siteclient [--drive-c 文件夹] [--config 配置文件]\n"
-                      "      siteclient --set-secret DatabasePassword|VideoAccessCode";
+                      "      siteclient --set-secret DatabasePassword|VideoAccessCode\n"
+                      "      siteclient --help | --version";
 
 // Turns echo off on a terminal for as long as it lives.
 class EchoOff
@@ -85,6 +85,14 @@ std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments,
     };
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            options.help = true;
+            continue;
+        }
+        if (a == QLatin1String("--version")) {
+            options.version = true;
+            continue;
+        }
         const bool driveC = a == QLatin1String("--drive-c");
         const bool config = a == QLatin1String("--config");
         const bool secret = a == QLatin1String("--set-secret");
@@ -107,12 +115,40 @@ std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments,
     return options;
 }
 
-bool wantsSetSecret(int argc, char **argv)
+QString versionText()
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--set-secret") == 0) return true;
-    }
-    return false;
+    return QStringLiteral("siteclient %1").arg(QStringLiteral(SITECLIENT_VERSION));
+}
+
+QString helpText()
+{
+    const QString driveC =
+        DriveC::isWindows() ? QStringLiteral("C:\\（Windows 上不可改）") : DriveC::defaultRoot();
+    const QString secrets = DriveC::isWindows()
+                                ? QStringLiteral("Windows 凭据管理器")
+                                : QStringLiteral("Secret Service（GNOME 密钥环、KWallet）");
+    return QString::fromUtf8(kUsage) + QStringLiteral("\n\n") +
+           QStringLiteral(
+               "tessavane 云客户端：播放站点的视频和音乐，修改设置，配置并启动 frp 隧道客户端。\n"
+               "\n"
+               "选项：\n"
+               "  --drive-c 文件夹   代替 C 盘的文件夹（仅 Linux），默认：%1\n"
+               "  --config 配置文件  客户端自己的配置（数据库后端、文字），默认：%2\n"
+               "  --set-secret 名称  从标准输入读一个秘密（DatabasePassword 或 VideoAccessCode）"
+               "存入凭据库后退出\n"
+               "  --help, -h         显示这段说明后退出\n"
+               "  --version          显示版本后退出\n"
+               "\n"
+               "用到的文件：\n"
+               "  <C盘>/servertemptv.txt  设置文件（服务器、播放源、登录名等一行）\n"
+               "  <C盘>/frpc.ini          隧道客户端的配置；<C盘>/frpc 是隧道客户端本身\n"
+               "  <C盘>/frpc.log          隧道客户端的输出（仅 Linux）\n"
+               "  配置文件缺少时用默认值；秘密只存放在系统的凭据库：%3，\n"
+               "  从不写进文件、日志或窗口。\n"
+               "\n"
+               "参数错误时显示用法并以退出码 2 结束。Qt 自己的设置用环境变量给出"
+               "（例如 QT_QPA_PLATFORM）。")
+               .arg(driveC, defaultConfigFile(), secrets);
 }
 
 int storeSecretFromInput(const QString &name, CredentialStore &store, std::FILE *input,

@@ -9,19 +9,25 @@ namespace site {
 
 struct CommandLineOptions
 {
-    QString driveC;     // the folder that stands for drive C (not on Windows)
-    QString configFile; // the client's own configuration
-    QString setSecret;  // --set-secret NAME: store that secret from standard input and exit
+    QString driveC;       // the folder that stands for drive C (not on Windows)
+    QString configFile;   // the client's own configuration
+    QString setSecret;    // --set-secret NAME: store that secret from standard input and exit
+    bool help = false;    // --help: print helpText() and exit
+    bool version = false; // --version: print versionText() and exit
 };
 
 class CredentialStore;
 
-// Parses --drive-c DIR, --config FILE and --set-secret NAME (DatabasePassword or
-// VideoAccessCode). On a bad command line returns nothing and puts the reason into error.
+// Parses --drive-c DIR, --config FILE, --set-secret NAME (DatabasePassword or VideoAccessCode),
+// --help and --version. On a bad command line returns nothing and puts the usage and the reason
+// into error.
 std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments, QString *error);
 QString defaultConfigFile();
-// True when the arguments ask for --set-secret, which needs no window system.
-bool wantsSetSecret(int argc, char **argv);
+
+// Every option with one line each, and the files the client uses.
+QString helpText();
+// "siteclient " and the version of this build.
+QString versionText();
 
 // Reads one line from input, without echo when it is a terminal, and stores it as the named
 // secret. Says on out whether the store kept it; returns the program's exit code.

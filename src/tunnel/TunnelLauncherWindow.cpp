@@ -1,6 +1,7 @@
 #include "tunnel/TunnelLauncherWindow.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DriveC.h"
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,11 +90,53 @@ void TunnelLauncherWindow::buildUi()
     auto *root = new QVBoxLayout(this);
     root->addLayout(top, 1);
     root->addWidget(m_text1);
+    if (DriveC::isWindows()) return;
+
+    m_clientStatus = makeLabel(this, QStringLiteral("ClientStatus"), QString());
+    QLabel *logLabel =
+        makeLabel(this, QStringLiteral("ClientLogLabel"), QStringLiteral("隧道客户端输出"));
+    m_clientLog = new QPlainTextEdit(this);
+    m_clientLog->setObjectName(QStringLiteral("ClientLog"));
+    m_clientLog->setReadOnly(true);
+    m_clientLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logLabel->setBuddy(m_clientLog);
+    m_clientLog->setAccessibleName(logLabel->text());
+    root->addWidget(m_clientStatus);
+    root->addWidget(logLabel);
+    root->addWidget(m_clientLog, 1);
+    // The client outlives this window: follow it while the window is open.
+    connect(&m_ctx.tunnelClient, &WatchedProcess::changed, this,
+            &TunnelLauncherWindow::showClientState);
+    showClientState();
+}
+
+QString TunnelLauncherWindow::clientStatus() const
+{
+    const WatchedProcess &client = m_ctx.tunnelClient;
+    if (client.isRunning())
+        return QStringLiteral("隧道客户端：运行中（进程 %1）").arg(client.processId());
+    if (!client.hasStarted()) return QStringLiteral("隧道客户端：没有运行");
+    if (client.crashed()) return QStringLiteral("隧道客户端：已停止（异常结束）");
+    return QStringLiteral("隧道客户端：已停止，退出码 %1").arg(client.exitCode().value_or(-1));
+}
+
+void TunnelLauncherWindow::showClientState()
+{
+    m_clientStatus->setText(clientStatus());
+    m_clientLog->setPlainText(m_ctx.tunnelClient.lastLines().join(QLatin1Char('\n')));
+    m_clientLog->moveCursor(QTextCursor::End);
 }
 
 void TunnelLauncherWindow::startClient()
 {
-    m_ctx.starter.start(kClientCommandLine, StyleDefault);
+    if (DriveC::isWindows()) {
+        m_ctx.starter.start(kClientCommandLine, StyleDefault);
+        return;
+    }
+    // One client at a time: a second would fight the first over the same ports.
+    if (m_ctx.tunnelClient.isRunning()) return;
+    m_ctx.starter.startWatched(kClientCommandLine, m_ctx.tunnelClient,
+                               m_ctx.drive.path(QStringLiteral("c:\\frpc.log")));
 }
 
 void TunnelLauncherWindow::load()

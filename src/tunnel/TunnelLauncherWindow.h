@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace site {
@@ -12,6 +13,9 @@ class AppContext;
 
 // The tunnel launcher `frpc`: starts the tunnel client with c:\frpc.ini when it opens and on
 // request, opens the site's home page and the configuration window, and deletes the file.
+// On Windows the client runs in its own console window. Elsewhere it runs as a watched child of
+// the client: the window shows whether it runs, how it ended and its last lines of output, and
+// starts no second copy while one runs.
 class TunnelLauncherWindow : public SiteWindow
 {
     Q_OBJECT
@@ -28,9 +32,13 @@ public:
     void onCommand3Clicked(); // 设置
     void onCommand4Clicked(); // 初始化
 
+    // The status line of the watched client, e.g. "隧道客户端：运行中（进程 42）".
+    QString clientStatus() const;
+
 private:
     void buildUi();
     void startClient();
+    void showClientState();
 
     AppContext &m_ctx;
     QPushButton *m_command1 = nullptr;
@@ -39,6 +47,8 @@ private:
     QPushButton *m_command4 = nullptr;
     QLineEdit *m_text1 = nullptr;
     QLabel *m_picture1 = nullptr;
+    QLabel *m_clientStatus = nullptr;      // not on Windows
+    QPlainTextEdit *m_clientLog = nullptr; // not on Windows
 };
 
 } // namespace site

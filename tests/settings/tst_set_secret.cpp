@@ -68,15 +68,6 @@ private slots:
             QCOMPARE(options->setSecret, secret);
         else
             QVERIFY(error.contains(u"--set-secret"_s));
-
-        QList<QByteArray> bytes;
-        std::vector<char *> argv;
-        for (const QString &a : std::as_const(arguments))
-            bytes << a.toLocal8Bit();
-        for (QByteArray &b : bytes)
-            argv.push_back(b.data());
-        QCOMPARE(wantsSetSecret(int(argv.size()), argv.data()),
-                 arguments.contains(u"--set-secret"_s));
     }
 
     void storesFromInput_data()

@@ -38,6 +38,11 @@ void RecordingStarter::start(const QString &commandLine, int windowStyle)
     started.append({commandLine, windowStyle});
 }
 
+void RecordingStarter::startWatched(const QString &commandLine, WatchedProcess &, const QString &)
+{
+    started.append({commandLine, StyleDefault, true});
+}
+
 std::optional<QString> MemoryStore::read(const QString &name)
 {
     if (failing || !values.contains(name)) return std::nullopt;

@@ -46,8 +46,11 @@ public:
     {
         QString commandLine;
         int windowStyle;
+        bool watched = false; // started as a watched child
     };
     void start(const QString &commandLine, int windowStyle) override;
+    void startWatched(const QString &commandLine, WatchedProcess &process,
+                      const QString &logFile) override;
     QList<Started> started;
 };
 
