@@ -56,6 +56,10 @@ class FailingStarter : public ProgramStarter
 {
 public:
     void start(const QString &, int) override { throw Failure(u"no shell"_s); }
+    void startWatched(const QString &, WatchedProcess &, const QString &) override
+    {
+        throw Failure(u"no shell"_s);
+    }
 };
 
 } // namespace
