@@ -1,3 +1,4 @@
+#include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "startup/Client.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
         site::KeychainStore store;
         return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
+    site::prepareBrowserEngine();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
     std::unique_ptr<site::Client> client;
