@@ -2,6 +2,7 @@
 // with the featured directories and counts the README promises, and every address in it is on
 // loopback and points at a file the demo server has.
 #include "players/DataControl.h"
+#include "players/PlayerWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "startup/SettingsFile.h"
 #include "startup/Startup.h"
@@ -100,6 +101,39 @@ class TestDemoSite : public QObject
 private slots:
     void initTestCase() { QVERIFY(generate(m_site.path())); }
 
+    // Every list of the server-data and video windows shows rows on the demo, and a row plays
+    // from a folder the demo serves.
+    void serverDataWindowsListRows()
+    {
+        TestContext t;
+        t.ctx->config = ClientConfig::load(path(QStringLiteral("siteclient.ini")));
+        t.ctx->drive = DriveC(path(QStringLiteral("drive_c")));
+        registerWindows(*t.ctx);
+        QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
+        for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
+            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
+            QVERIFY2(w, name);
+            QVERIFY2(!w->dataControl().isEmpty(), name);
+            for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"}) {
+                QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(button)),
+                                  Qt::LeftButton);
+                QVERIFY2(!w->dataControl().isEmpty(),
+                         qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name),
+                                                                QLatin1String(button))));
+            }
+        }
+        QVERIFY2(t.dialogs.shown.isEmpty(),
+                 qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
+        // The music list holds an absolute and a relative address.
+        SiteDb db(serverData());
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from usermusic where musicurl like "
+                                         "'http%'"))
+                    .toInt() > 0);
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from usermusic where musicurl not "
+                                         "like 'http%'"))
+                    .toInt() > 0);
+    }
+
     void startUpReachesTheTvPlayer()
     {
         TestContext t;
@@ -115,7 +149,7 @@ private slots:
         QVERIFY(music);
         QVERIFY(music->windowTitle().endsWith(
             QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));
-        QCOMPARE(music->Adodc1().model()->rowCount(), 30);
+        QCOMPARE(music->dataControl().model()->rowCount(), 30);
 
         // The five directories in stored order; the row with pid 0 is not offered.
         const QStringList featured = {QStringLiteral("风光纪录"), QStringLiteral("城市夜色"),
@@ -123,17 +157,17 @@ private slots:
                                       QStringLiteral("体育集锦")};
         for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i) {
             const bool used = i < featured.size();
-            QCOMPARE(music->Command7(i)->isEnabled(), used);
-            QCOMPARE(music->Command7(i)->text(),
+            QCOMPARE(music->featuredButton(i)->isEnabled(), used);
+            QCOMPARE(music->featuredButton(i)->text(),
                      used ? featured.at(i) : QStringLiteral("敬请期待"));
         }
         QCOMPARE(music->findChild<QPushButton *>(QStringLiteral("Command5"))->text(),
                  QStringLiteral("全部视频（42个）"));
 
-        music->onCommand7Clicked(0);
-        QCOMPARE(music->Adodc1().model()->rowCount(), 14);
-        music->onCommand7Clicked(4); // the directory without videos
-        QVERIFY(music->Adodc1().isEmpty());
+        music->onFeaturedClicked(0);
+        QCOMPARE(music->dataControl().model()->rowCount(), 14);
+        music->onFeaturedClicked(4); // the directory without videos
+        QVERIFY(music->dataControl().isEmpty());
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
