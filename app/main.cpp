@@ -1,3 +1,4 @@
+#include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "startup/Client.h"
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     site::chooseMediaBackend();
+    site::prepareBrowserEngine();
     // Storing a secret needs no window system: it runs from a terminal and exits.
     const bool secretOnly = site::wantsSetSecret(argc, argv);
     std::unique_ptr<QCoreApplication> app;

@@ -7,6 +7,7 @@
 //   media_backend  the Qt Multimedia backend plugin mapped (the real player was built)
 #include "BenchSupport.h"
 
+#include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
     chooseMediaBackend();
+    prepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     const qint64 appNs = bench::monotonicNs();

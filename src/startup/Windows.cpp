@@ -1,5 +1,6 @@
 #include "startup/Windows.h"
 
+#include "hub/HubWindow.h"
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
@@ -8,6 +9,9 @@
 #include "startup/AppContext.h"
 #include "tunnel/TunnelConfigWindow.h"
 #include "tunnel/TunnelLauncherWindow.h"
+#include "web/BrowserWindows.h"
+#include "web/OfficeLoginWindow.h"
+#include "web/StatusPageWindow.h"
 
 namespace site {
 
@@ -22,6 +26,14 @@ void registerWindows(AppContext &ctx)
     ctx.windows.add(QStringLiteral("sys"), [&ctx] { return new SettingsWindow(ctx); });
     ctx.windows.add(QStringLiteral("sz"), [&ctx] { return new TunnelConfigWindow(ctx); });
     ctx.windows.add(QStringLiteral("frpc"), [&ctx] { return new TunnelLauncherWindow(ctx); });
+    // Page windows: each loads the browser engine with its first page.
+    ctx.windows.add(QStringLiteral("sc"), [&ctx] { return new VideoUploadWindow(ctx); });
+    ctx.windows.add(QStringLiteral("sc2"), [&ctx] { return makeServerUploadWindow(ctx); });
+    ctx.windows.add(QStringLiteral("mp3sc"), [&ctx] { return makeMusicUploadWindow(ctx); });
+    ctx.windows.add(QStringLiteral("xz"), [&ctx] { return makeColumnWindow(ctx); });
+    ctx.windows.add(QStringLiteral("oa2"), [&ctx] { return new StatusPageWindow(ctx); });
+    ctx.windows.add(QStringLiteral("webmyie"), [&ctx] { return new OfficeLoginWindow(ctx); });
+    ctx.windows.add(QStringLiteral("tessavane"), [&ctx] { return new HubWindow(ctx); });
 }
 
 } // namespace site

@@ -1,0 +1,84 @@
+#include "web/BrowserWindows.h"
+
+#include "platform/Guard.h"
+#include "platform/ProgramStarter.h"
+#include "platform/Ui.h"
+#include "startup/AppContext.h"
+#include "web/PageAddresses.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace site {
+
+namespace {
+
+const PageForm kUploadForm{QStringLiteral("视频上传"), QSize(9225, 9870),
+                           QRect(120, 120, 9015, 9735), true, false};
+
+QString uploadCaption(AppContext &ctx)
+{
+    return QStringLiteral("视频上传 :") + ctx.state.UploadClassTitle;
+}
+
+// The number of the entry the TV player shows; empty while it is closed.
+QString tvPlayerEntry(AppContext &ctx)
+{
+    SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
+    const auto *box = music ? music->findChild<QLineEdit *>(QStringLiteral("Text2")) : nullptr;
+    return box ? box->text() : QString();
+}
+
+} // namespace
+
+VideoUploadWindow::VideoUploadWindow(AppContext &ctx, QWidget *parent)
+    : FixedPageWindow(
+          ctx, kUploadForm, uploadCaption,
+          [](AppContext &c) {
+              // Read twice, as the address names the server in two places.
+              const QString first = pages::readTvIp(c.catalogue);
+              return pages::videoUpload(first, c.state.UploadClassId, pages::readTvIp(c.catalogue));
+          },
+          parent)
+{
+    m_openInBrowserButton = makeButton(this, QStringLiteral("Command1"), QStringLiteral("iE方式"));
+    m_openInBrowserButton->setGeometry(twips(7800), twips(240), twips(855), twips(375));
+    onEvent(m_openInBrowserButton, &QPushButton::clicked, this, ctx.dialogs,
+            QStringLiteral("iE方式"), [this] { onCommand1Clicked(); });
+}
+
+void VideoUploadWindow::onCommand1Clicked()
+{
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") +
+                            pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue),
+                                                        m_ctx.state.UploadClassId),
+                        StyleMinimised);
+}
+
+SiteWindow *makeServerUploadWindow(AppContext &ctx)
+{
+    return new FixedPageWindow(ctx, kUploadForm, uploadCaption, [](AppContext &c) {
+        return pages::serverVideoUpload(c.state.MediaBaseUrl, c.state.UploadClassId,
+                                        c.text(QStringLiteral("VideoTag")));
+    });
+}
+
+SiteWindow *makeMusicUploadWindow(AppContext &ctx)
+{
+    const PageForm form{QStringLiteral("上传中..."), QSize(8385, 8445), QRect(120, 0, 8175, 8415),
+                        false, false};
+    return new FixedPageWindow(
+        ctx, form, [](AppContext &) { return QStringLiteral("mp3上传中...."); },
+        [](AppContext &c) { return pages::musicUpload(c.state.MediaBaseUrl); });
+}
+
+SiteWindow *makeColumnWindow(AppContext &ctx)
+{
+    const PageForm form{QStringLiteral("daongloding"), QSize(9300, 4410), QRect(0, 0, 9375, 4455),
+                        false, true};
+    return new FixedPageWindow(ctx, form, nullptr, [](AppContext &c) {
+        return pages::column(c.state.ServerHost, tvPlayerEntry(c));
+    });
+}
+
+} // namespace site

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "web/PageWindow.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace site {
+
+// `webmyie`: the site's cloud pages under a bar with the account, opening maximised. Pages that
+// ask for a new window load in this window's browser.
+class OfficeLoginWindow : public PageWindow
+{
+    Q_OBJECT
+public:
+    explicit OfficeLoginWindow(AppContext &ctx, QWidget *parent = nullptr);
+    void load() override;
+
+    void onCommand1Clicked(); // the site's root page
+    void onCommand2Clicked(); // 登陆: the page of the user's own entries
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void onNewWindow(NewWindowRequest &request);
+
+    QFrame *m_bar = nullptr;
+    QPushButton *m_siteButton = nullptr;
+    QLineEdit *m_accountBox = nullptr;
+    QLineEdit *m_passwordBox = nullptr;
+    QPushButton *m_loginButton = nullptr;
+};
+
+} // namespace site

@@ -1,0 +1,49 @@
+#include "support/PageSite.h"
+
+#include "catalogue/ConnectionString.h"
+#include "startup/Windows.h"
+
+#include <QFile>
+#include <QUrl>
+
+namespace site::test {
+
+PageSite::PageSite()
+{
+    cat.exec(QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
+             {server.host()});
+    cat.setClassLink(1380, server.base());
+    registerWindows(*t.ctx);
+    t.ctx->catalogue.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+                          t.ctx->backend());
+    AppState &s = t.ctx->state;
+    s.ServerHost = QStringLiteral("127.0.0.1");
+    s.SiteHost = server.host();
+    s.MediaBaseUrl = server.base();
+    s.HomeUserId = QStringLiteral("user7");
+}
+
+QStringList PageSite::requests() const
+{
+    QStringList decoded;
+    for (const QString &r : server.requests)
+        decoded << QUrl::fromPercentEncoding(r.toUtf8());
+    return decoded;
+}
+
+bool PageSite::waitForRequest(const QString &target, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return requests().contains(target); }, timeoutMs);
+}
+
+QString mappedWebEngine()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (line.contains("libQt6WebEngine")) return QString::fromUtf8(line.mid(line.indexOf('/')));
+    }
+    return {};
+}
+
+} // namespace site::test
