@@ -1,5 +1,6 @@
 // The my-music window: its list and search, the network play and advance, the local play list
 // on real files, the upload page in its tab, and how the TV player opens it.
+#include "catalogue/ConnectionString.h"
 #include "platform/BrowserControl.h"
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -411,6 +413,7 @@ private slots:
     void tvPlayerOpensTheWindowAndReportsAMissingLink()
     {
         Music m;
+        m.s.t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
         SiteWindow *tv = m.s.t.ctx->windows.show(u"music"_s);
         QVERIFY(tv);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
