@@ -79,13 +79,7 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
         guarded(m_ctx.dialogs, QStringLiteral("上传MP3"), [&] { onTabShown(index); });
     });
     connect(m_local, &LocalPlayList::playing, m_songName, &QLabel::setText);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        // A failure's message box must not pile up under the next ticks.
-        if (m_inTick) return;
-        m_inTick = true;
-        guarded(m_ctx.dialogs, QStringLiteral("自动播放"), [this] { onTimer(); });
-        m_inTick = false;
-    });
+    connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
 }
 
 Mp3Window::~Mp3Window() = default;

@@ -70,7 +70,6 @@ private:
     std::unique_ptr<BrowserControl> m_browser;
     QString m_connectionString;
     QString m_uploadAddress;
-    bool m_inTick = false;
 
     DataControl *m_data = nullptr;
     DataGrid *m_grid = nullptr;
