@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,7 @@ QWidget *Mp3Window::buildSongsTab()
     m_grid = new DataGrid(QStringLiteral("DataGrid1"), {QStringLiteral("名称")}, page);
     m_grid->setDataSource(m_data);
     m_grid->setDataField(0, QStringLiteral("title"));
+    m_grid->horizontalHeader()->setStretchLastSection(true);
 
     auto *search = new QHBoxLayout;
     search->addWidget(m_searchText, 1);
