@@ -3,6 +3,7 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
+#include "players/DataGrid.h"
 #include "startup/AppContext.h"
 
 #include <QPushButton>
@@ -21,6 +22,8 @@ ServerDataPlayer::ServerDataPlayer(AppContext &ctx, const QString &name,
                                    std::unique_ptr<MediaPlayer> player, QWidget *parent)
     : PlayerWindow(ctx, name, kFeaturedButtons, std::move(player), parent)
 {
+    // The form's design binding of column 1; the lists bind only column 0.
+    m_grid->setDataField(1, QStringLiteral("addtime"));
 }
 
 void ServerDataPlayer::buildDataConnectionString()
