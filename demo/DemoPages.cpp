@@ -128,6 +128,14 @@ QList<Page> pages()
     };
 }
 
+// The root's links that ask for a new window: the office login window keeps them in its own view.
+QString newWindowLinks()
+{
+    return u("<p>在新窗口中打开：<a href=\"/office_oa_work/index.asp\" target=\"_blank\">"
+             "网上办公系统</a>，"
+             "<button type=\"button\" onclick=\"window.open('/rw.asp')\">快速记事</button></p>");
+}
+
 // Every media folder that a window plays from.
 const char *const kMediaFolders[] = {"tv_iis_tessavane_com", "av_tessavane_com", "admin/v/2",
                                      "fujianfiles", "music_tessavane_com"};
@@ -144,7 +152,9 @@ void writeWebRoot(const QString &www)
                      .arg(QLatin1String(p.path), u(p.title).toHtmlEscaped());
     }
     writeFile(www + QStringLiteral("/index.html"),
-              page(u("tessavane 演示站点"), QStringLiteral("<ul>\n%1</ul>").arg(links)).toUtf8());
+              page(u("tessavane 演示站点"),
+                   QStringLiteral("<ul>\n%1</ul>\n%2").arg(links, newWindowLinks()))
+                  .toUtf8());
 
     for (const char *folder : kMediaFolders) {
         for (const QString &name : mediaFiles()) {
