@@ -1,7 +1,11 @@
 #include "players/AutoAdvance.h"
 
+#include "platform/Guard.h"
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
+
+#include <QTimer>
+#include <memory>
 
 namespace site {
 
@@ -25,6 +29,18 @@ void AutoAdvance::tick()
     else
         m_data.moveNext();
     m_play();
+}
+
+void connectGuardedTick(QTimer *timer, QObject *context, Dialogs &dialogs,
+                        std::function<void()> tick)
+{
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, context, [busy, &dialogs, tick = std::move(tick)] {
+        if (*busy) return;
+        *busy = true;
+        guarded(dialogs, QStringLiteral("自动播放"), tick);
+        *busy = false;
+    });
 }
 
 } // namespace site

@@ -2,9 +2,13 @@
 
 #include <functional>
 
+class QObject;
+class QTimer;
+
 namespace site {
 
 class DataControl;
+class Dialogs;
 class MediaPlayer;
 
 // The one-second automatic advance of every player window. When the player has ended, stopped
@@ -23,5 +27,10 @@ private:
     std::function<bool()> m_repeat;
     std::function<void()> m_play;
 };
+
+// Runs tick on every timeout of the window's timer through the failure guard. A tick that comes
+// while the last one still shows its failure message is dropped, so messages do not pile up.
+void connectGuardedTick(QTimer *timer, QObject *context, Dialogs &dialogs,
+                        std::function<void()> tick);
 
 } // namespace site

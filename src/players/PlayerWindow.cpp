@@ -50,13 +50,7 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
         onEvent(m_featuredButtons[i], &QPushButton::clicked, this, d, QStringLiteral("精选"),
                 [this, i] { onFeaturedClicked(i); });
     }
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        // A failure's message box must not pile up under the next ticks.
-        if (m_inTick) return;
-        m_inTick = true;
-        guarded(m_ctx.dialogs, QStringLiteral("自动播放"), [this] { onTimer(); });
-        m_inTick = false;
-    });
+    connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
 }
 
 PlayerWindow::~PlayerWindow() = default;

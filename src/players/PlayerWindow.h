@@ -118,7 +118,6 @@ private:
     QHBoxLayout *m_playRow = nullptr;
     QHBoxLayout *m_listRow = nullptr;
     QHBoxLayout *m_bottomRow = nullptr;
-    bool m_inTick = false;
 };
 
 } // namespace site

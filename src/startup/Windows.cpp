@@ -1,6 +1,7 @@
 #include "startup/Windows.h"
 
 #include "hub/HubWindow.h"
+#include "players/Mp3Window.h"
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
@@ -22,6 +23,7 @@ void registerWindows(AppContext &ctx)
                     [&ctx] { return new ServerDataWindow(ctx); });
     ctx.windows.add(QStringLiteral("musicav"), [&ctx] { return new V318Window(ctx); });
     ctx.windows.add(QStringLiteral("av2"), [&ctx] { return new Av2Window(ctx); });
+    ctx.windows.add(QStringLiteral("mp3"), [&ctx] { return new Mp3Window(ctx); });
     ctx.windows.add(QStringLiteral("csh"), [&ctx] { return new InitialisationWindow(ctx); });
     ctx.windows.add(QStringLiteral("sys"), [&ctx] { return new SettingsWindow(ctx); });
     ctx.windows.add(QStringLiteral("sz"), [&ctx] { return new TunnelConfigWindow(ctx); });

@@ -1,0 +1,293 @@
+#include "players/Mp3Window.h"
+
+#include "catalogue/ConnectionString.h"
+#include "platform/BrowserControl.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
+#include "players/AutoAdvance.h"
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "players/LocalPlayList.h"
+#include "startup/AppContext.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace site {
+
+namespace {
+
+const QString kAllSongs = QStringLiteral("全部歌曲");
+
+// Runs one step of a play; a step that fails is skipped and the next one runs.
+void skipOnFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidget *parent)
+    : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
+{
+    if (!m_player) {
+        auto real = std::make_unique<QtMediaPlayer>();
+        real->setVolume(50);
+        m_player = std::move(real);
+    }
+    setObjectName(QStringLiteral("mp3"));
+    setWindowTitle(QStringLiteral("我的音乐"));
+    m_data = new DataControl(ctx.backend(), this);
+    m_data->setObjectName(QStringLiteral("Adodc1"));
+    m_data->setCaption(QStringLiteral("Adodc1"));
+    buildUi();
+    m_advance = std::make_unique<AutoAdvance>(
+        *m_data, *m_player, [this] { return m_repeatCheck->isChecked(); },
+        [this] { onPlayClicked(); });
+
+    Dialogs &d = ctx.dialogs;
+    onEvent(m_searchButton, &QPushButton::clicked, this, d, QStringLiteral("search!"),
+            [this] { onSearch(); });
+    onEvent(m_searchText, &QLineEdit::returnPressed, this, d, QStringLiteral("search!"),
+            [this] { onSearch(); });
+    onEvent(m_playButton, &QPushButton::clicked, this, d, QStringLiteral("播放"),
+            [this] { onPlayClicked(); });
+    onEvent(m_pauseButton, &QPushButton::clicked, this, d, QStringLiteral("暂停"),
+            [this] { onPauseClicked(); });
+    onEvent(m_settingsAction, &QAction::triggered, this, d, QStringLiteral("设置"),
+            [this] { onSettingsClicked(); });
+    onEvent(m_playList, &QComboBox::activated, this, d, kAllSongs, [this] { onAllSongsChosen(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        guarded(m_ctx.dialogs, QStringLiteral("上传MP3"), [&] { onTabShown(index); });
+    });
+    connect(m_local, &LocalPlayList::playing, m_songName, &QLabel::setText);
+    connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
+}
+
+Mp3Window::~Mp3Window() = default;
+
+void Mp3Window::buildUi()
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The first button is the window's emblem and does nothing.
+    QAction *emblem = m_toolbar->addAction(style()->standardIcon(QStyle::SP_MediaVolume),
+                                           QStringLiteral("我的音乐"));
+    emblem->setEnabled(false);
+    m_settingsAction = m_toolbar->addAction(
+        style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("设置"));
+    m_settingsAction->setToolTip(QStringLiteral("打开系统设置"));
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->addTab(buildSongsTab(), QStringLiteral("所有歌曲"));
+    m_uploadPage = new QWidget(m_tabs);
+    m_uploadLayout = new QVBoxLayout(m_uploadPage);
+    m_uploadLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabs->addTab(m_uploadPage, QStringLiteral("上传MP3"));
+    m_local = new LocalPlayList(*m_player, m_ctx.dialogs, m_tabs);
+    m_tabs->addTab(m_local, QStringLiteral("本地歌曲"));
+
+    auto *listFrame = new QGroupBox(QStringLiteral("网络歌曲列表"), this);
+    listFrame->setObjectName(QStringLiteral("Frame1"));
+    auto *listLayout = new QVBoxLayout(listFrame);
+    listLayout->addWidget(m_tabs);
+
+    auto *left = new QVBoxLayout;
+    if (QWidget *playerWidget = m_player->widget()) {
+        playerWidget->setParent(this);
+        playerWidget->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+        left->addWidget(playerWidget, 1);
+    } else {
+        left->addStretch(1);
+    }
+    left->addWidget(buildSongInfo());
+
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addWidget(listFrame, 1);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(6, 0, 6, 6);
+    root->addWidget(m_toolbar);
+    root->addLayout(body, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+}
+
+QWidget *Mp3Window::buildSongsTab()
+{
+    auto *page = new QWidget(this);
+    m_searchText = makeTextBox(page, QStringLiteral("Text1"), QString(), nullptr);
+    m_searchText->setAccessibleName(QStringLiteral("歌曲名称搜索"));
+    m_searchButton = makeButton(page, QStringLiteral("Command11"), QStringLiteral("search!"));
+    m_grid = new DataGrid(QStringLiteral("DataGrid1"), {QStringLiteral("名称")}, page);
+    m_grid->setDataSource(m_data);
+    m_grid->setDataField(0, QStringLiteral("title"));
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+
+    auto *search = new QHBoxLayout;
+    search->addWidget(m_searchText, 1);
+    search->addWidget(m_searchButton);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(search);
+    layout->addWidget(m_grid, 1);
+    return page;
+}
+
+QWidget *Mp3Window::buildSongInfo()
+{
+    auto *frame = new QGroupBox(QStringLiteral("歌曲信息"), this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    m_songName = makeLabel(frame, QStringLiteral("Label4"), QString());
+    m_uploadTime = makeLabel(frame, QStringLiteral("Label7"), QStringLiteral("上传时间："));
+    QLabel *listLabel = makeLabel(frame, QStringLiteral("Label8"), QStringLiteral("播放操作："));
+    m_playList = new QComboBox(frame);
+    m_playList->setObjectName(QStringLiteral("do1"));
+    m_playList->setAccessibleName(QStringLiteral("播放操作"));
+    listLabel->setBuddy(m_playList);
+    m_repeatCheck = makeCheckBox(frame, QStringLiteral("Check1"), QStringLiteral("单曲循环"));
+    m_playButton = makeButton(frame, QStringLiteral("Command7"), QStringLiteral("播放"));
+    m_pauseButton = makeButton(frame, QStringLiteral("Command8"), QStringLiteral("暂停"));
+
+    auto *grid = new QGridLayout(frame);
+    grid->addWidget(makeLabel(frame, QStringLiteral("Label3"), QStringLiteral("歌曲名称：")), 0, 0);
+    grid->addWidget(m_songName, 0, 1, 1, 3);
+    grid->addWidget(m_uploadTime, 1, 0, 1, 4);
+    grid->addWidget(makeLabel(frame, QStringLiteral("Label6"), QStringLiteral("上传人：")), 2, 0, 1,
+                    4);
+    grid->addWidget(listLabel, 3, 0);
+    grid->addWidget(m_playList, 3, 1, 1, 3);
+    grid->addWidget(m_repeatCheck, 4, 0);
+    grid->addWidget(m_playButton, 4, 1);
+    grid->addWidget(m_pauseButton, 4, 2);
+    grid->setColumnStretch(3, 1);
+    return frame;
+}
+
+QString Mp3Window::musicSiteAddress() const
+{
+    return displayText(
+        m_ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1383")));
+}
+
+void Mp3Window::load()
+{
+    m_connectionString = myMusicConnectionString(m_ctx.state.ServerHost, m_ctx.databasePassword());
+    const QString site = musicSiteAddress();
+    // The page is loaded when its tab is first shown: until then the browser engine stays out
+    // of the process.
+    m_uploadAddress = site + QStringLiteral("/cloud_tessavane_com/savepth_ptye_pid_flashptype.asp"
+                                            "?pid=tessavane_com|yccloudiis_mp3_tessavane_com|6818");
+    showAllSongs();
+    resize(twips(11688), twips(8300));
+    move(twips(300), twips(300));
+    m_playList->clear();
+    m_playList->addItem(kAllSongs);
+    m_playList->setCurrentText(kAllSongs);
+    setWindowTitle(site);
+    m_timer->start();
+}
+
+void Mp3Window::showAllSongs()
+{
+    m_data->setConnectionString(m_connectionString);
+    m_data->setRecordSource(QStringLiteral(
+        " select * from  cloud_tessavane_com  where  ptype='yccloudiis_mp3_tessavane_com'     "
+        "order by addtime desc"));
+    m_data->refresh();
+}
+
+void Mp3Window::onSearch()
+{
+    const QString text = m_searchText->text().trimmed();
+    if (text.isEmpty()) {
+        m_ctx.dialogs.message(QStringLiteral("no data!"));
+        return;
+    }
+    m_data->setRecordSource(QStringLiteral("select title, pics, addtime from cloud_tessavane_com "
+                                           "where title like ? order by addtime desc"),
+                            {QStringLiteral("%") + text + QStringLiteral("%")});
+    m_data->refresh();
+}
+
+void Mp3Window::onAllSongsChosen()
+{
+    showAllSongs();
+}
+
+void Mp3Window::onPlayClicked()
+{
+    if (m_data->eof()) return;
+    const auto field = [this](const QString &name) { return displayText(m_data->field(name)); };
+    skipOnFailure([&] {
+        m_player->setUrl(musicSiteAddress() + QStringLiteral("/") + field(QStringLiteral("pics")));
+    });
+    skipOnFailure([&] { m_songName->setText(field(QStringLiteral("title"))); });
+    skipOnFailure([&] {
+        // Search rows carry no upload time: their added time stands in, rather than the time
+        // of the song played before.
+        const QSqlRecord columns = m_data->model()->record();
+        const QString time = columns.indexOf(QStringLiteral("updatetime")) >= 0
+                                 ? QStringLiteral("updatetime")
+                                 : QStringLiteral("addtime");
+        m_uploadTime->setText(field(time));
+    });
+    skipOnFailure([&] { m_player->play(); });
+}
+
+void Mp3Window::onPauseClicked()
+{
+    m_player->pause();
+}
+
+void Mp3Window::onTimer()
+{
+    m_advance->tick();
+}
+
+void Mp3Window::onSettingsClicked()
+{
+    const bool wasOpen = m_ctx.windows.find(QStringLiteral("sys")) != nullptr;
+    SiteWindow *settings = m_ctx.windows.show(QStringLiteral("sys"));
+    if (!settings || wasOpen) return;
+    // Opened from here it is a dialog: the other windows wait until it is closed.
+    settings->hide();
+    settings->setWindowModality(Qt::ApplicationModal);
+    settings->show();
+}
+
+void Mp3Window::onTabShown(int index)
+{
+    if (index != kUploadTab || m_browser || m_uploadAddress.isEmpty()) return;
+    m_browser = createBrowserControl(m_uploadPage);
+    m_uploadLayout->addWidget(m_browser->widget());
+    m_browser->navigate(m_uploadAddress);
+}
+
+} // namespace site

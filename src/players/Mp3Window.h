@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/SiteWindow.h"
+#include "players/MediaPlayer.h"
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QVBoxLayout;
+
+namespace site {
+
+class AppContext;
+class AutoAdvance;
+class BrowserControl;
+class DataControl;
+class DataGrid;
+class LocalPlayList;
+
+// My music `mp3`: the catalogue's music uploads in a grid played from the music site, a search
+// over every catalogue title, the site's MP3 upload page, and a play list of local files. The
+// one-second advance always moves over the network list.
+class Mp3Window : public SiteWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kUploadTab = 1;
+
+    // The player is the window's; null gives the real Qt Multimedia player.
+    explicit Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player = nullptr,
+                       QWidget *parent = nullptr);
+    ~Mp3Window() override;
+
+    void load() override;
+
+    void onSearch();          // Command11, Enter in Text1
+    void onPlayClicked();     // Command7: the current network row
+    void onPauseClicked();    // Command8
+    void onTimer();           // Timer1
+    void onSettingsClicked(); // Toolbar1's second button
+    void onAllSongsChosen();  // do1 "全部歌曲"
+
+    DataControl &dataControl() { return *m_data; }
+    MediaPlayer &player() { return *m_player; }
+    LocalPlayList &localList() { return *m_local; }
+    QTimer *timer() const { return m_timer; }
+    // The upload page's browser, made when its tab is first shown.
+    BrowserControl *browser() const { return m_browser.get(); }
+    QString uploadAddress() const { return m_uploadAddress; }
+
+private:
+    void buildUi();
+    QWidget *buildSongsTab();
+    QWidget *buildSongInfo();
+    void onTabShown(int index);
+    QString musicSiteAddress() const;
+    void showAllSongs();
+
+    AppContext &m_ctx;
+    std::unique_ptr<MediaPlayer> m_player;
+    std::unique_ptr<AutoAdvance> m_advance;
+    std::unique_ptr<BrowserControl> m_browser;
+    QString m_connectionString;
+    QString m_uploadAddress;
+
+    DataControl *m_data = nullptr;
+    DataGrid *m_grid = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_settingsAction = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_uploadPage = nullptr;
+    QVBoxLayout *m_uploadLayout = nullptr;
+    LocalPlayList *m_local = nullptr;
+    QLineEdit *m_searchText = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QLabel *m_songName = nullptr;
+    QLabel *m_uploadTime = nullptr;
+    QComboBox *m_playList = nullptr;
+    QCheckBox *m_repeatCheck = nullptr;
+    QPushButton *m_playButton = nullptr;
+    QPushButton *m_pauseButton = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace site

@@ -1,0 +1,436 @@
+// The my-music window: its list and search, the network play and advance, the local play list
+// on real files, the upload page in its tab, and how the TV player opens it.
+#include "catalogue/ConnectionString.h"
+#include "platform/BrowserControl.h"
+#include "players/DataControl.h"
+#include "players/LocalPlayList.h"
+#include "players/Mp3Window.h"
+#include "support/PageSite.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace site;
+using namespace site::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kUploadPath =
+    u"/cloud_tessavane_com/savepth_ptye_pid_flashptype.asp?pid=tessavane_com|yccloudiis_mp3_tessavane_com|6818"_s;
+
+// Three music uploads, a video entry and a document that only a search finds.
+struct Music
+{
+    PageSite s;
+    Mp3Window *window = nullptr;
+    ScriptedPlayer *scripted = nullptr;
+
+    Music()
+    {
+        s.cat.setClassLink(1383, s.server.base());
+        song(u"春江花月夜"_s, u"music_tessavane_com/a.mp3"_s, u"2024-05-01 08:00:00"_s);
+        song(u"茉莉花"_s, u"music_tessavane_com/b.mp3"_s, u"2024-05-03 08:00:00"_s);
+        song(u"梁祝"_s, u"music_tessavane_com/c.mp3"_s, u"2024-05-02 08:00:00"_s);
+        s.cat.exec(u"insert into cloud_tessavane_com (title, pics, addtime, updatetime, ptype) "
+                   "values ('西湖春景（视频）', 'tv/west.mp4', '2024-02-02 10:00:00', "
+                   "'2024-02-03 11:00:00', 'yccloudiis_tv')"_s);
+    }
+    void song(const QString &title, const QString &pics, const QString &time)
+    {
+        s.cat.exec(u"insert into cloud_tessavane_com (title, pics, addtime, updatetime, ptype) "
+                   "values (?, ?, ?, ?, 'yccloudiis_mp3_tessavane_com')"_s,
+                   {title, pics, time, time.left(10) + u" 20:00:00"_s});
+    }
+    // The window on a scripted player (null: the real one).
+    Mp3Window *open(bool scriptedPlayer = true)
+    {
+        std::unique_ptr<MediaPlayer> p;
+        if (scriptedPlayer) {
+            auto sp = std::make_unique<ScriptedPlayer>();
+            scripted = sp.get();
+            p = std::move(sp);
+        }
+        window = new Mp3Window(*s.t.ctx, std::move(p));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->load();
+        window->show();
+        return window;
+    }
+    ~Music() { delete window; }
+
+    template <typename T> T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    QString label(const QString &name) const { return child<QLabel>(name)->text(); }
+    QStringList gridTitles() const
+    {
+        QStringList titles;
+        QSqlQueryModel *m = window->dataControl().model();
+        const int column = m->record().indexOf(u"title"_s);
+        for (int r = 0; r < m->rowCount(); ++r)
+            titles << m->index(r, column).data().toString();
+        return titles;
+    }
+    QString song(const QString &pics) const { return s.server.base() + u"/"_s + pics; }
+    void search(const QString &text)
+    {
+        child<QLineEdit>(u"Text1"_s)->setText(text);
+        QTest::mouseClick(child<QPushButton>(u"Command11"_s), Qt::LeftButton);
+    }
+};
+
+// Real audio files in a temporary folder.
+struct AudioFolder
+{
+    QTemporaryDir dir;
+    explicit AudioFolder(const QStringList &names)
+    {
+        const QString source = qEnvironmentVariable("SITE_TESTDATA") + u"/short.mp3"_s;
+        for (const QString &n : names)
+            QFile::copy(source, dir.filePath(n));
+    }
+    QString path(const QString &name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
+};
+
+void showLocalTab(Mp3Window *w)
+{
+    w->findChild<QTabWidget *>(u"SSTab1"_s)->setCurrentIndex(2);
+}
+
+void clickFile(Mp3Window *w, const QString &name)
+{
+    showLocalTab(w);
+    auto *files = w->findChild<QListWidget *>(u"File1"_s);
+    const QList<QListWidgetItem *> items = files->findItems(name, Qt::MatchExactly);
+    QVERIFY2(items.size() == 1, qPrintable(name));
+    files->scrollToItem(items[0]);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualItemRect(items[0]).center());
+}
+
+void clickEntry(Mp3Window *w, int row)
+{
+    auto *list = w->findChild<QListWidget *>(u"List1"_s);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+bool playsOrEnded(MediaPlayer &p)
+{
+    return QTest::qWaitFor(
+        [&] { return p.playState() == PlayStatePlaying || p.playState() == PlayStateEnded; },
+        10000);
+}
+
+} // namespace
+
+class TestMp3Window : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Runs first: opening the window and playing music leave the browser engine unloaded.
+    void loadShowsTheMusicListWithoutTheBrowserEngine()
+    {
+        Music m;
+        m.open(false);
+        QCOMPARE(m.window->windowTitle(), m.s.server.base());
+        QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
+        QCOMPARE(m.window->dataControl().field(u"title"_s).toString(), u"茉莉花"_s);
+        auto *lists = m.child<QComboBox>(u"do1"_s);
+        QCOMPARE(lists->count(), 1);
+        QCOMPARE(lists->currentText(), u"全部歌曲"_s);
+        QCOMPARE(m.window->uploadAddress(), m.s.server.base() + kUploadPath);
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(m.window->player().url(), m.song(u"music_tessavane_com/b.mp3"_s));
+        QVERIFY(!m.window->browser());
+        QVERIFY(!browserModuleLoaded());
+        QCOMPARE(mappedWebEngine(), QString());
+        QVERIFY(m.window->timer()->isActive());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("message");
+        const QStringList all{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s};
+        QTest::newRow("spaces only") << u"   "_s << all << u"no data!"_s;
+        QTest::newRow("empty") << QString() << all << u"no data!"_s;
+        QTest::newRow("trimmed word")
+            << u"  花 "_s << QStringList{u"茉莉花"_s, u"春江花月夜"_s} << QString();
+        QTest::newRow("video entries too")
+            << u"西湖"_s << QStringList{u"西湖春景（视频）"_s} << QString();
+        QTest::newRow("nothing found") << u"没有这首"_s << QStringList() << QString();
+        QTest::newRow("quote stays text") << u"' or 1=1 --"_s << QStringList() << QString();
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, message);
+        Music m;
+        m.open();
+        m.search(text);
+        QCOMPARE(m.gridTitles(), titles);
+        QCOMPARE(m.s.t.dialogs.messages(),
+                 message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void enterSearchesAndAllSongsListsAgain()
+    {
+        Music m;
+        m.open();
+        auto *text = m.child<QLineEdit>(u"Text1"_s);
+        text->setText(u"梁"_s);
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
+        QCOMPARE(text->text(), u"梁"_s);
+        auto *lists = m.child<QComboBox>(u"do1"_s);
+        emit lists->activated(0);
+        QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
+    }
+
+    void playShowsTheSongAndItsUploadTime()
+    {
+        Music m;
+        m.open();
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(m.scripted->played, QStringList{m.song(u"music_tessavane_com/b.mp3"_s)});
+        QCOMPARE(m.scripted->state, int(PlayStatePlaying));
+        QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
+        QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
+
+        // A search row has no upload time: its added time shows, not the last song's time.
+        m.search(u"西湖"_s);
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(m.scripted->played.last(), m.song(u"tv/west.mp4"_s));
+        QCOMPARE(m.label(u"Label4"_s), u"西湖春景（视频）"_s);
+        QCOMPARE(m.label(u"Label7"_s), u"2024-02-02 10:00:00"_s);
+
+        QTest::mouseClick(m.child<QPushButton>(u"Command8"_s), Qt::LeftButton);
+        QCOMPARE(m.scripted->state, int(PlayStatePaused));
+    }
+
+    void advanceMovesOverTheNetworkList()
+    {
+        Music m;
+        m.open();
+        m.window->timer()->stop();
+        ScriptedPlayer &p = *m.scripted;
+        const QString b = m.song(u"music_tessavane_com/b.mp3"_s);
+        const QString c = m.song(u"music_tessavane_com/c.mp3"_s);
+        const QString a = m.song(u"music_tessavane_com/a.mp3"_s);
+
+        m.window->onTimer(); // never played: nothing to act on
+        QVERIFY(p.played.isEmpty());
+
+        p.state = PlayStateEnded;
+        m.window->onTimer();
+        QCOMPARE(p.played, QStringList{c});
+        p.state = PlayStatePaused;
+        m.window->onTimer();
+        QCOMPARE(p.played.size(), 1);
+
+        m.child<QCheckBox>(u"Check1"_s)->setChecked(true);
+        p.state = PlayStateEnded;
+        m.window->onTimer();
+        QCOMPARE(p.played.last(), c);
+        m.child<QCheckBox>(u"Check1"_s)->setChecked(false);
+
+        p.state = PlayStateStopped;
+        m.window->onTimer();
+        QCOMPARE(p.played.last(), a);
+        // Past the last row one tick plays nothing, the next starts at the top.
+        p.state = PlayStateEnded;
+        m.window->onTimer();
+        QCOMPARE(p.played.size(), 3);
+        QVERIFY(m.window->dataControl().eof());
+        m.window->onTimer();
+        QCOMPARE(p.played.last(), b);
+
+        // A local file that ends hands over to the network list.
+        AudioFolder files({u"x.mp3"_s});
+        m.window->localList().setFolder(files.dir.path());
+        clickFile(m.window, u"x.mp3"_s);
+        QCOMPARE(p.played.last(), files.path(u"x.mp3"_s));
+        p.state = PlayStateReady;
+        m.window->onTimer();
+        QCOMPARE(p.played.last(), c);
+    }
+
+    void emptyListNeitherPlaysNorMoves()
+    {
+        Music m;
+        m.open();
+        m.window->timer()->stop();
+        m.search(u"没有这首"_s);
+        AudioFolder files({u"x.mp3"_s});
+        m.window->localList().setFolder(files.dir.path());
+        clickFile(m.window, u"x.mp3"_s);
+        m.scripted->played.clear();
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        for (int state : {PlayStateEnded, PlayStateStopped, PlayStateReady}) {
+            m.scripted->state = state;
+            m.window->onTimer();
+        }
+        QVERIFY(m.scripted->played.isEmpty());
+    }
+
+    void firstLocalFilePlaysAtOnceLaterOnesAppend()
+    {
+        Music m;
+        m.open(false);
+        m.window->timer()->stop();
+        AudioFolder files({u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s, u"notes.txt"_s});
+        LocalPlayList &list = m.window->localList();
+        list.setFolder(files.dir.path());
+        auto *fileList = m.child<QListWidget>(u"File1"_s);
+        QCOMPARE(fileList->count(), 4); // every file of the folder
+
+        clickFile(m.window, u"a.mp3"_s);
+        QCOMPARE(list.names(), QStringList{u"a.mp3"_s});
+        QCOMPARE(list.paths(), QStringList{files.path(u"a.mp3"_s)});
+        QCOMPARE(list.selectedIndex(), 0);
+        QCOMPARE(m.label(u"Label4"_s), u"a.mp3"_s);
+        QCOMPARE(m.window->player().url(), files.path(u"a.mp3"_s));
+        QVERIFY(playsOrEnded(m.window->player()));
+
+        clickFile(m.window, u"b.mp3"_s);
+        clickFile(m.window, u"c.mp3"_s);
+        QCOMPARE(list.names(), (QStringList{u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s}));
+        QCOMPARE(list.selectedIndex(), 0);
+        QCOMPARE(m.window->player().url(), files.path(u"a.mp3"_s));
+
+        clickEntry(m.window, 2);
+        QCOMPARE(list.selectedIndex(), 2);
+        QCOMPARE(m.label(u"Label4"_s), u"c.mp3"_s);
+        QCOMPARE(m.window->player().url(), files.path(u"c.mp3"_s));
+        QVERIFY(playsOrEnded(m.window->player()));
+    }
+
+    void removeLocalEntry_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("plays"); // empty: stopped with the message
+        QTest::newRow("last of three") << 3 << 2 << QStringList{u"a.mp3"_s, u"b.mp3"_s} << "a.mp3";
+        QTest::newRow("middle of three")
+            << 3 << 1 << QStringList{u"a.mp3"_s, u"c.mp3"_s} << "c.mp3";
+        QTest::newRow("first of three") << 3 << 0 << QStringList{u"b.mp3"_s, u"c.mp3"_s} << "b.mp3";
+        QTest::newRow("only entry") << 1 << 0 << QStringList() << "";
+        QTest::newRow("empty list") << 0 << -1 << QStringList() << "";
+    }
+    void removeLocalEntry()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, selected);
+        QFETCH(QStringList, left);
+        QFETCH(QString, plays);
+        Music m;
+        m.open(false);
+        m.window->timer()->stop();
+        AudioFolder files({u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s});
+        LocalPlayList &list = m.window->localList();
+        list.setFolder(files.dir.path());
+        const QStringList names{u"a.mp3"_s, u"b.mp3"_s, u"c.mp3"_s};
+        for (int i = 0; i < entries; ++i)
+            clickFile(m.window, names[i]);
+        showLocalTab(m.window);
+        if (selected > 0) clickEntry(m.window, selected);
+
+        QTest::mouseClick(m.child<QToolButton>(u"Image3"_s), Qt::LeftButton);
+        QCOMPARE(list.names(), left);
+        if (plays.isEmpty()) {
+            QCOMPARE(m.s.t.dialogs.messages(), QStringList{u"没有选择项目或者没有歌曲了！！！"_s});
+            if (entries > 0) QCOMPARE(m.window->player().playState(), int(PlayStateStopped));
+            return;
+        }
+        QVERIFY(m.s.t.dialogs.messages().isEmpty());
+        QCOMPARE(list.selectedIndex(), left.indexOf(plays));
+        QCOMPARE(m.child<QListWidget>(u"List1"_s)->currentRow(), left.indexOf(plays));
+        QCOMPARE(m.label(u"Label4"_s), plays);
+        QCOMPARE(m.window->player().url(), files.path(plays));
+        QVERIFY(playsOrEnded(m.window->player()));
+    }
+
+    void folderAtTheFileSystemRoot()
+    {
+        QCOMPARE(localFilePath(u"/"_s, u"a.mp3"_s), QDir::toNativeSeparators(u"/a.mp3"_s));
+        QCOMPARE(localFilePath(u"/music"_s, u"a.mp3"_s),
+                 QDir::toNativeSeparators(u"/music/a.mp3"_s));
+        QCOMPARE(localFilePath(u"C:/"_s, u"a.mp3"_s), QDir::toNativeSeparators(u"C:/a.mp3"_s));
+
+        Music m;
+        m.open();
+        LocalPlayList &list = m.window->localList();
+        list.setDrive(QDir::rootPath());
+        QCOMPARE(list.folder(), QDir::rootPath());
+        QCOMPARE(m.child<QListWidget>(u"File1"_s)->count(),
+                 int(QDir::root().entryList(QDir::Files).size()));
+        list.addFile(u"song.mp3"_s);
+        const QString atRoot = QDir::toNativeSeparators(QDir::rootPath() + u"song.mp3"_s);
+        QCOMPARE(list.paths(), QStringList{atRoot});
+        QCOMPARE(m.scripted->played, QStringList{atRoot});
+    }
+
+    void settingsButtonOpensTheSettingsWindowAsADialog()
+    {
+        Music m;
+        m.open();
+        QAction *second = m.child<QToolBar>(u"Toolbar1"_s)->actions().at(1);
+        second->trigger();
+        SiteWindow *settings = m.s.t.ctx->windows.find(u"sys"_s);
+        QVERIFY(settings);
+        QVERIFY(settings->isVisible());
+        QCOMPARE(settings->windowModality(), Qt::ApplicationModal);
+    }
+
+    void uploadTabLoadsItsPageWhenFirstShown()
+    {
+        Music m;
+        m.open();
+        QVERIFY(!m.window->browser());
+        m.child<QTabWidget>(u"SSTab1"_s)->setCurrentIndex(Mp3Window::kUploadTab);
+        QVERIFY(m.window->browser());
+        QVERIFY(m.s.waitForRequest(kUploadPath));
+    }
+
+    void tvPlayerOpensTheWindowAndReportsAMissingLink()
+    {
+        Music m;
+        m.s.t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
+        SiteWindow *tv = m.s.t.ctx->windows.show(u"music"_s);
+        QVERIFY(tv);
+        QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+        auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(u"mp3"_s));
+        QVERIFY(mp3);
+        QCOMPARE(mp3->windowTitle(), m.s.server.base());
+        mp3->close();
+        QTRY_VERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
+
+        // Without the music link the window cannot load: a message, and the TV player stays.
+        m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+        QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+        QVERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
+        QCOMPARE(m.s.t.dialogs.messages().size(), 1);
+        QVERIFY(tv->isVisible());
+    }
+};
+
+SITE_BROWSER_TEST_MAIN(TestMp3Window)
+#include "tst_mp3window.moc"
