@@ -10,6 +10,7 @@
 namespace site {
 
 class Dialogs;
+class WindowPlaces;
 
 // Shows windows by name, always modeless. An open window comes to the front; a closed one is
 // built afresh and its Load runs again.
@@ -22,6 +23,8 @@ public:
     ~WindowRegistry();
 
     void add(const QString &name, Factory factory);
+    // Windows open where they were last closed and remember where that was.
+    void setPlaces(WindowPlaces *places) { m_places = places; }
     bool has(const QString &name) const { return m_factories.contains(name); }
 
     // Shows the window. A failure in its Load is thrown and the half-built window discarded.
@@ -34,6 +37,7 @@ public:
 
 private:
     Dialogs &m_dialogs;
+    WindowPlaces *m_places = nullptr;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<SiteWindow>> m_open;
 };
