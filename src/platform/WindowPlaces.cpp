@@ -77,7 +77,7 @@ void WindowPlaces::restore(const QString &name, QWidget *window) const
     const QRect title(rect.topLeft(), QSize(rect.width(), kTitleHeight));
     if (title.intersected(available).width() < std::min(kVisibleTitle, rect.width())) return;
     window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    window->resize(rect.size().boundedTo(available.size()));
+    window->resize(rect.size());
     window->move(rect.topLeft());
 }
 

@@ -198,6 +198,8 @@ int QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
     if (m_url.isEmpty() || !m_player) return PlayStateUndefined;
+    // A title that failed can stay "playing" in Qt's eyes: it is stopped.
+    if (!errorText().isEmpty()) return PlayStateStopped;
     return playStateFor(m_player->playbackState(), m_player->mediaStatus(), m_stoppedByUser);
 }
 

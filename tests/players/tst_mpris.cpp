@@ -14,6 +14,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QTest>
+#include <QTimer>
 
 using namespace site;
 using namespace site::test;

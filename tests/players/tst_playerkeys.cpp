@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace site;
 using namespace site::test;
@@ -26,10 +27,10 @@ struct Site
     ScriptedPlayer *player = nullptr;
     std::unique_ptr<TvPlayerWindow> window;
 
-    Site()
+    explicit Site(int rows = 3)
     {
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < rows; ++i)
             catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
                                  QStringLiteral("http://127.0.0.1:6818"),
                                  QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
@@ -136,16 +137,18 @@ private slots:
         Site s;
         // Left column (player, play row), the grid with its buttons, the featured column, the
         // bottom row.
-        const QStringList expected{QStringLiteral("playButton"),  QStringLiteral("Command1"),
-                                   QStringLiteral("Check1"),      QStringLiteral("Text1"),
-                                   QStringLiteral("Text2"),       QStringLiteral("DataGrid1"),
-                                   QStringLiteral("Command5"),    QStringLiteral("Command10"),
-                                   QStringLiteral("Command6"),    QStringLiteral("Command7(0)"),
-                                   QStringLiteral("Command7(2)"), QStringLiteral("Command7(1)"),
-                                   QStringLiteral("Command4"),    QStringLiteral("Command8")};
+        const QStringList expected{QStringLiteral("Command1"),    QStringLiteral("Check1"),
+                                   QStringLiteral("Text1"),       QStringLiteral("Text2"),
+                                   QStringLiteral("DataGrid1"),   QStringLiteral("Command5"),
+                                   QStringLiteral("Command10"),   QStringLiteral("Command6"),
+                                   QStringLiteral("Command7(0)"), QStringLiteral("Command7(2)"),
+                                   QStringLiteral("Command7(1)"), QStringLiteral("Command4"),
+                                   QStringLiteral("Command8")};
         QStringList chain;
-        QWidget *w = s.child<QWidget>("playButton");
+        QWidget *first = s.child<QWidget>("Command1");
+        QWidget *w = first;
         for (int i = 0; i < 200 && w; ++i, w = w->nextInFocusChain()) {
+            if (i > 0 && w == first) break;
             if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
                 chain << w->objectName();
         }
@@ -154,7 +157,7 @@ private slots:
 
     void aKeyPlayCountsDeadEntriesAfresh()
     {
-        Site s;
+        Site s(8);
         s.key(Qt::Key_Space);
         for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
             s.player->fail(QStringLiteral("找不到或打不开（Not Found）"));

@@ -100,7 +100,7 @@ private slots:
             QVERIFY(!repeat(w)->isChecked());
             QCOMPARE(w->dataControl().currentRow(), 0);
             w->move(40, 30);
-            w->resize(900, 600);
+            w->resize(1300, 700);
             volume(w)->setValue(23);
             repeat(w)->setChecked(true);
             w->dataControl().setCurrentRow(2);
@@ -114,14 +114,14 @@ private slots:
             QVERIFY(client);
             PlayerWindow *w = music(*client);
             QCOMPARE(w->pos(), QPoint(40, 30));
-            QCOMPARE(w->size(), QSize(900, 600));
+            QCOMPARE(w->size(), QSize(1300, 700));
             QCOMPARE(volume(w)->value(), 23);
             QVERIFY(repeat(w)->isChecked());
             // The entry played last is current again, and nothing plays.
             QCOMPARE(w->dataControl().currentRow(), 2);
             QCOMPARE(w->player().playState(), int(PlayStateUndefined));
             QVERIFY(w->player().url().isEmpty());
-            QVERIFY(statedSize != QSize(900, 600));
+            QVERIFY(statedSize != QSize(1300, 700));
 
             // A window closed by the user keeps its place too.
             w->move(60, 50);
@@ -138,13 +138,13 @@ private slots:
         Installation site;
         {
             QSettings store(site.storeFile(), QSettings::IniFormat);
-            store.setValue(QStringLiteral("windows/music/rect"), QStringLiteral("40,30,900,600"));
+            store.setValue(QStringLiteral("windows/music/rect"), QStringLiteral("40,30,1300,700"));
             store.setValue(QStringLiteral("windows/music/screen"),
                            QStringLiteral("a screen that was unplugged"));
         }
         auto client = site.start();
         QVERIFY(client);
-        QVERIFY(music(*client)->size() != QSize(900, 600));
+        QVERIFY(music(*client)->size() != QSize(1300, 700));
     }
 
     void aBrokenStoreGivesTheDefaultsAndIsReplaced()
