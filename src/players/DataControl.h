@@ -38,6 +38,9 @@ public:
     int currentRow() const { return m_row; }
     // The grid's click: that row becomes current.
     void setCurrentRow(int row);
+    // The control is invisible: its caption is only kept.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const { return m_caption; }
 
 signals:
     void currentRowChanged(int row);
@@ -51,6 +54,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     QSqlQueryModel *m_model;
     int m_row = -1;
+    QString m_caption;
 };
 
 } // namespace site

@@ -36,9 +36,16 @@ void DataGrid::setDataSource(DataControl *control)
             [this](const QModelIndex &current) {
                 if (current.isValid() && m_control) m_control->setCurrentRow(current.row());
             });
+    // A click always makes the clicked row current, even when the view still holds it as its
+    // current index after the record set went past its end.
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && m_control) m_control->setCurrentRow(index.row());
+    });
     connect(control, &DataControl::currentRowChanged, this, [this](int row) {
         if (row < 0) {
+            // No current row: the view forgets its own too, so the next click is a change.
             clearSelection();
+            selectionModel()->clearCurrentIndex();
             return;
         }
         if (currentIndex().row() != row) selectRow(row);

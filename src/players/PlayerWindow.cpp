@@ -300,6 +300,12 @@ void PlayerWindow::openInBrowser(const QString &address)
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + address, StyleMinimised);
 }
 
+void PlayerWindow::openTvIndexPage()
+{
+    openInBrowser(QStringLiteral("http://") + m_ctx.state.ServerHost +
+                  QStringLiteral(":6818/tv_tessavane_com/index2.asp"));
+}
+
 void PlayerWindow::showWindow(const QString &name)
 {
     m_ctx.windows.show(name);

@@ -98,6 +98,8 @@ protected:
     // "explorer.exe " + address, minimised.
     void openInBrowser(const QString &address);
     void showWindow(const QString &name);
+    // The TV site's index page on port 6818 of ServerHost.
+    void openTvIndexPage();
 
     AppContext &m_ctx;
     std::unique_ptr<MediaPlayer> m_player;

@@ -57,13 +57,13 @@ void TvPlayerWindow::onFeaturedClicked(int index)
                  {pid, tvServerPattern()});
 
     chooseFeatured(index, QString::number(pid));
-    setWindowTitle(tvIp());
+    m_ctx.musicCaption.set(tvIp());
 }
 
 void TvPlayerWindow::onAllVideosClicked()
 {
-    setWindowTitle(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
-                   m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
+    m_ctx.musicCaption.set(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
+                           m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
     updateAllVideosCount();
     showArticles(
         QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "

@@ -40,6 +40,9 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
                                   [this] { onWebClicked(); });
     m_downloadButton = addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
                                        [this] { onDownloadClicked(); });
+    // The caption is shared: other player windows write it while this one is open.
+    setWindowTitle(ctx.musicCaption.text());
+    connect(&ctx.musicCaption, &MusicCaption::changed, this, &QWidget::setWindowTitle);
     onEvent(m_uploadButton, &QPushButton::clicked, this, ctx.dialogs, QStringLiteral("上传"),
             [this] { showWindow(QStringLiteral("sc")); });
 }
@@ -87,8 +90,8 @@ void TvPlayerWindow::load()
     updateTvVideosCount();
 
     m_ctx.state.SiteHost = m_ctx.state.ServerHost;
-    setWindowTitle(m_ctx.text(QStringLiteral("TvBanner")) + QStringLiteral(" tvIP:[") + tvIp() +
-                   QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
+    m_ctx.musicCaption.set(m_ctx.text(QStringLiteral("TvBanner")) + QStringLiteral(" tvIP:[") +
+                           tvIp() + QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
     m_timer->start();
 }
 
@@ -108,7 +111,7 @@ void TvPlayerWindow::showPlayedRow()
                                QStringLiteral("   大小：") + field("authorname"));
     });
     step([this] { m_playedIdText->setText(field("articleid")); });
-    step([this] { setWindowTitle(m_player->url()); });
+    step([this] { m_ctx.musicCaption.set(m_player->url()); });
 }
 
 void TvPlayerWindow::onDownloadClicked()
@@ -118,8 +121,7 @@ void TvPlayerWindow::onDownloadClicked()
 
 void TvPlayerWindow::onWebClicked()
 {
-    openInBrowser(QStringLiteral("http://") + m_ctx.state.ServerHost +
-                  QStringLiteral(":6818/tv_tessavane_com/index2.asp"));
+    openTvIndexPage();
 }
 
 } // namespace site

@@ -8,6 +8,7 @@
 #include "platform/WindowRegistry.h"
 #include "startup/AppState.h"
 #include "startup/ClientConfig.h"
+#include "startup/MusicCaption.h"
 #include "startup/SettingsFile.h"
 
 #include <functional>
@@ -30,6 +31,8 @@ public:
     ClientConfig config;
     DriveC drive;
     AppState state;
+    // The TV player's caption, which doubles as the play mode of the server-data players.
+    MusicCaption musicCaption;
     Dialogs &dialogs;
     ProgramStarter &starter;
     CredentialStore &secrets;

@@ -1,6 +1,8 @@
 #include "startup/Windows.h"
 
+#include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
+#include "players/VideoWindow.h"
 #include "settings/InitialisationWindow.h"
 #include "settings/SettingsWindow.h"
 #include "startup/AppContext.h"
@@ -12,6 +14,10 @@ namespace site {
 void registerWindows(AppContext &ctx)
 {
     ctx.windows.add(QStringLiteral("music"), [&ctx] { return new TvPlayerWindow(ctx); });
+    ctx.windows.add(QStringLiteral("musickqserver_data_Data"),
+                    [&ctx] { return new ServerDataWindow(ctx); });
+    ctx.windows.add(QStringLiteral("musicav"), [&ctx] { return new V318Window(ctx); });
+    ctx.windows.add(QStringLiteral("av2"), [&ctx] { return new Av2Window(ctx); });
     ctx.windows.add(QStringLiteral("csh"), [&ctx] { return new InitialisationWindow(ctx); });
     ctx.windows.add(QStringLiteral("sys"), [&ctx] { return new SettingsWindow(ctx); });
     ctx.windows.add(QStringLiteral("sz"), [&ctx] { return new TunnelConfigWindow(ctx); });

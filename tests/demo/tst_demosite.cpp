@@ -2,6 +2,7 @@
 // with the featured directories and counts the README promises, and every address in it is on
 // loopback and points at a file the demo server has.
 #include "players/DataControl.h"
+#include "players/PlayerWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "startup/SettingsFile.h"
 #include "startup/Startup.h"
@@ -99,6 +100,39 @@ class TestDemoSite : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(generate(m_site.path())); }
+
+    // Every list of the server-data and video windows shows rows on the demo, and a row plays
+    // from a folder the demo serves.
+    void serverDataWindowsListRows()
+    {
+        TestContext t;
+        t.ctx->config = ClientConfig::load(path(QStringLiteral("siteclient.ini")));
+        t.ctx->drive = DriveC(path(QStringLiteral("drive_c")));
+        registerWindows(*t.ctx);
+        QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
+        for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
+            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
+            QVERIFY2(w, name);
+            QVERIFY2(!w->dataControl().isEmpty(), name);
+            for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"}) {
+                QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(button)),
+                                  Qt::LeftButton);
+                QVERIFY2(!w->dataControl().isEmpty(),
+                         qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name),
+                                                                QLatin1String(button))));
+            }
+        }
+        QVERIFY2(t.dialogs.shown.isEmpty(),
+                 qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
+        // The music list holds an absolute and a relative address.
+        SiteDb db(serverData());
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from usermusic where musicurl like "
+                                         "'http%'"))
+                    .toInt() > 0);
+        QVERIFY(db.scalar(QStringLiteral("select count(*) from usermusic where musicurl not "
+                                         "like 'http%'"))
+                    .toInt() > 0);
+    }
 
     void startUpReachesTheTvPlayer()
     {

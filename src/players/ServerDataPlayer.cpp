@@ -1,0 +1,145 @@
+#include "players/ServerDataPlayer.h"
+
+#include "catalogue/ConnectionString.h"
+#include "platform/Ui.h"
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "startup/AppContext.h"
+
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace site {
+
+QStringList typeFilterFrom(const QString &classNames)
+{
+    if (!classNames.contains(QLatin1Char('|'))) return {};
+    return classNames.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+}
+
+ServerDataPlayer::ServerDataPlayer(AppContext &ctx, const QString &name,
+                                   std::unique_ptr<MediaPlayer> player, QWidget *parent)
+    : PlayerWindow(ctx, name, kFeaturedButtons, std::move(player), parent)
+{
+    // The form's design binding of column 1; the lists bind only column 0.
+    m_grid->setDataField(1, QStringLiteral("addtime"));
+}
+
+void ServerDataPlayer::buildDataConnectionString()
+{
+    m_dataConnectionString =
+        serverDataConnectionString(m_ctx.state.DataServerHost, m_ctx.databasePassword());
+}
+
+void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
+{
+    struct CloseAtEnd
+    {
+        Connection &connection;
+        ~CloseAtEnd() { connection.close(); }
+    } closeAtEnd{m_netconntv};
+    m_netconntv.open(m_dataConnectionString, m_ctx.backend());
+    work();
+}
+
+QVariant ServerDataPlayer::firstValue(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery query = m_netconntv.exec(sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QString ServerDataPlayer::countRows(const QString &table, const RowFilter &rows) const
+{
+    return displayText(m_netconntv.scalar(
+        QStringLiteral("select count(id) from %1 where %2").arg(table, rows.where), rows.params));
+}
+
+void ServerDataPlayer::setCountCaption(QPushButton *button, const QString &name,
+                                       const QString &count)
+{
+    setCaption(button, name + QStringLiteral("（") + count + QStringLiteral("个）"));
+}
+
+void ServerDataPlayer::rebuildTypeFilter()
+{
+    m_ctx.state.TypeFilter.clear();
+    m_ctx.state.TypeFilter = typeFilterFrom(
+        displayText(firstValue(QStringLiteral("select classname from class where classid=1002"))));
+}
+
+bool ServerDataPlayer::favouritesSwitchOn() const
+{
+    return displayText(firstValue(QStringLiteral("select linkurl from class where classid=949"))) ==
+           QStringLiteral("开放");
+}
+
+bool ServerDataPlayer::musicMode() const
+{
+    return m_ctx.musicCaption.contains(m_ctx.text(QStringLiteral("MusicModeBanner")));
+}
+
+void ServerDataPlayer::setMusicMode()
+{
+    setModeCaption(m_ctx.text(QStringLiteral("MusicModeBanner")));
+}
+
+void ServerDataPlayer::setModeCaption(const QString &caption)
+{
+    m_ctx.musicCaption.set(caption);
+}
+
+void ServerDataPlayer::fillFeatured(const QString &sql, const char *captionColumn,
+                                    const char *slotColumn)
+{
+    m_featuredSlots.clear();
+    m_netconntv.walk(sql, {}, [&](const QSqlRecord &row) {
+        const int n = int(m_featuredSlots.size());
+        if (n >= kFeaturedButtons) return;
+        m_featuredSlots << row.value(QString::fromLatin1(slotColumn));
+        setFeaturedCaption(n, displayText(row.value(QString::fromLatin1(captionColumn))));
+    });
+    disableFeaturedFrom(int(m_featuredSlots.size()));
+}
+
+void ServerDataPlayer::showRows(const QString &table, const RowFilter &rows, const QString &order,
+                                const QString &titleField)
+{
+    QString sql = QStringLiteral("select * from %1 where %2").arg(table, rows.where);
+    if (!order.isEmpty()) sql += QStringLiteral(" order by ") + order;
+    showList(m_dataConnectionString, sql, rows.params, titleField);
+}
+
+RowFilter ServerDataPlayer::videoType(bool widenedByTypeFilter) const
+{
+    RowFilter f{QStringLiteral("pname like '%mp4%' or pname like '%MOV%'"), {}};
+    if (widenedByTypeFilter) {
+        for (const QString &fragment : m_ctx.state.TypeFilter) {
+            f.where += QStringLiteral(" or pname like ?");
+            f.params << QStringLiteral("%") + fragment + QStringLiteral("%");
+        }
+    }
+    f.where = QStringLiteral("(") + f.where + QStringLiteral(")");
+    return f;
+}
+
+RowFilter ServerDataPlayer::both(const RowFilter &a, const RowFilter &b)
+{
+    return {a.where + QStringLiteral(" and ") + b.where, a.params + b.params};
+}
+
+void ServerDataPlayer::onFeaturedClicked(int index)
+{
+    withNetconntv([&] {
+        const RowFilter rows = featuredRows(index);
+        const QString slot = displayText(m_featuredSlots.value(index));
+        const QString count = countRows(QStringLiteral("Performance"), rows);
+        setModeCaption(QStringLiteral("正在播放MP4...   [") + featuredButton(index)->text() +
+                       QStringLiteral("] >> pid:") + slot + QStringLiteral(" >> 共") + count +
+                       QStringLiteral(" 个"));
+        showRows(QStringLiteral("Performance"), rows, featuredOrder(), QStringLiteral("pname"));
+        chooseFeatured(index, slot);
+    });
+}
+
+} // namespace site

@@ -1,0 +1,204 @@
+#include "players/ServerDataWindow.h"
+
+#include "catalogue/Dialect.h"
+#include "platform/Guard.h"
+#include "platform/Ui.h"
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "startup/AppContext.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace site {
+
+ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> player,
+                                   QWidget *parent)
+    : ServerDataPlayer(ctx, QStringLiteral("musickqserver_data_Data"), std::move(player), parent)
+{
+    m_infoText->setAccessibleName(QStringLiteral("媒体地址"));
+    m_recommendedButton = addListButton(QStringLiteral("Command2"), QStringLiteral("推荐"),
+                                        [this] { onRecommendedClicked(); });
+    m_allMusicButton = addListButton(QStringLiteral("Command3"), QStringLiteral("全部"),
+                                     [this] { onAllMusicClicked(); });
+    m_videosButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
+                                   [this] { onVideosClicked(); });
+    addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
+                  [this] { showWindow(QStringLiteral("sys")); });
+    addBottomButton(QStringLiteral("Command9"), QStringLiteral("web"), [this] { onWebClicked(); });
+    addBottomButton(QStringLiteral("Command8"), QStringLiteral("上传"),
+                    [this] { showWindow(QStringLiteral("mp3sc")); });
+    addBottomButton(QStringLiteral("Command4"), QStringLiteral("下载"),
+                    [this] { onDownloadClicked(); });
+    onEvent(m_uploadButton, &QPushButton::clicked, this, ctx.dialogs, QStringLiteral("上传"),
+            [this] { showWindow(QStringLiteral("sc2")); });
+}
+
+// Rows of the lists; their counts count the same rows.
+
+RowFilter ServerDataWindow::recommendedMusic() const
+{
+    return {QStringLiteral("t='music'  and ( do1=%1 or UserId=%2) ")
+                .arg(literal(QStringLiteral("加入收藏夹")), literal(QStringLiteral("系统推荐"))),
+            {}};
+}
+
+RowFilter ServerDataWindow::allMusic() const
+{
+    // Rows without an uploader are in neither form of the test.
+    return {QStringLiteral("t='music' and UserId <> %1").arg(literal(QStringLiteral("系统推荐"))),
+            {}};
+}
+
+RowFilter ServerDataWindow::videos(bool favouritesOn) const
+{
+    const QString tag = m_ctx.text(QStringLiteral("VideoTag"));
+    const RowFilter owner = favouritesOn ? RowFilter{QStringLiteral("(title9 = ? or id_key = ?)"),
+                                                     {QStringLiteral("加入收藏夹"), tag}}
+                                         : RowFilter{QStringLiteral("id_key = ?"), {tag}};
+    return both(videoType(true), owner);
+}
+
+RowFilter ServerDataWindow::featuredRows(int index) const
+{
+    return {QStringLiteral("id_key = ? and pid_key = ?"),
+            {m_ctx.text(QStringLiteral("VideoTag")), featuredSlot(index)}};
+}
+
+QString ServerDataWindow::featuredOrder() const
+{
+    return QStringLiteral("addtime desc");
+}
+
+void ServerDataWindow::updateRecommendedCount()
+{
+    setCountCaption(m_recommendedButton, QStringLiteral("推荐"),
+                    countRows(QStringLiteral("usermusic"), recommendedMusic()));
+}
+
+void ServerDataWindow::updateAllMusicCount()
+{
+    setCountCaption(m_allMusicButton, QStringLiteral("全部"),
+                    countRows(QStringLiteral("usermusic"), allMusic()));
+}
+
+void ServerDataWindow::updateVideosCount(bool favouritesOn)
+{
+    setCountCaption(m_videosButton, QStringLiteral("MP4"),
+                    countRows(QStringLiteral("Performance"), videos(favouritesOn)));
+}
+
+void ServerDataWindow::load()
+{
+    buildDataConnectionString();
+    withNetconntv([this] {
+        m_grid->setColumnWidthTwips(1, 1600);
+        m_infoText->setText(m_ctx.state.MediaBaseUrl);
+        setWindowTitle(m_ctx.text(QStringLiteral("ServerDataBanner")) + m_ctx.state.DataServerHost);
+        rebuildTypeFilter();
+
+        m_data->setCaption(QStringLiteral("music...."));
+        showRows(QStringLiteral("usermusic"), allMusic(), QStringLiteral("addtime desc"),
+                 QStringLiteral("musicname"));
+
+        fillFeatured(selectTop(dialect(), kFeaturedButtons,
+                               QStringLiteral("* from Class where  ParentID =993  ")),
+                     "ClassName", "ClassName");
+
+        updateVideosCount(favouritesSwitchOn());
+        updateRecommendedCount();
+        updateAllMusicCount();
+        setMusicMode();
+    });
+    m_timer->start();
+}
+
+void ServerDataWindow::onRecommendedClicked()
+{
+    withNetconntv([this] {
+        updateRecommendedCount();
+        setMusicMode();
+        showRows(QStringLiteral("usermusic"), recommendedMusic(), QStringLiteral("addtime desc"),
+                 QStringLiteral("musicname"));
+    });
+}
+
+void ServerDataWindow::onAllMusicClicked()
+{
+    withNetconntv([this] {
+        updateAllMusicCount();
+        setMusicMode();
+        showRows(QStringLiteral("usermusic"), allMusic(), QStringLiteral("addtime desc"),
+                 QStringLiteral("musicname"));
+    });
+}
+
+void ServerDataWindow::onVideosClicked()
+{
+    withNetconntv([this] {
+        const bool favouritesOn = favouritesSwitchOn();
+        updateVideosCount(favouritesOn);
+        setModeCaption(QStringLiteral("正在播放MP4..."));
+        showRows(QStringLiteral("Performance"), videos(favouritesOn),
+                 favouritesOn ? QStringLiteral("title9 asc, addtime desc")
+                              : QStringLiteral("addtime desc"),
+                 QStringLiteral("pname"));
+    });
+}
+
+QString ServerDataWindow::playAddress() const
+{
+    if (!musicMode())
+        return m_ctx.state.MediaBaseUrl + QStringLiteral("/admin/v/2/") + field("pics");
+    const QString url = field("musicurl");
+    if (url.contains(QStringLiteral("http"))) return url;
+    return m_ctx.state.MediaBaseUrl + QStringLiteral("/music_tessavane_com/") + url;
+}
+
+void ServerDataWindow::showPlayedRow()
+{
+    if (!musicMode()) {
+        step([this] { m_data->setCaption(field("pname")); });
+        step([this] {
+            m_statusLabel->setText(QStringLiteral("播放中：【") + field("id") +
+                                   QStringLiteral("】 ") + field("pname"));
+        });
+        step([this] {
+            m_detailLabel->setText(QStringLiteral("    上传时间：") + field("addtime") +
+                                   QStringLiteral("   大小：") + field("state"));
+        });
+        return;
+    }
+    step([this] { m_data->setCaption(field("musicname")); });
+    bool absolute = false;
+    step([&] { absolute = field("musicurl").contains(QStringLiteral("http")); });
+    if (absolute) {
+        // The entry's own address: the second line keeps its text.
+        step([this] {
+            m_statusLabel->setText(field("musicurl") + QStringLiteral("    ") + field("addtime"));
+        });
+        return;
+    }
+    step([this] {
+        m_statusLabel->setText(QStringLiteral("播放中：【") + field("id") + QStringLiteral("】 ") +
+                               field("musicname"));
+    });
+    step([this] {
+        m_detailLabel->setText(QStringLiteral("上传时间：") + field("addtime") +
+                               QStringLiteral("  大小：") + field("lb"));
+    });
+}
+
+void ServerDataWindow::onDownloadClicked()
+{
+    downloadCurrentRow();
+}
+
+void ServerDataWindow::onWebClicked()
+{
+    openTvIndexPage();
+}
+
+} // namespace site

@@ -1,0 +1,544 @@
+#include "platform/Guard.h"
+#include "platform/Ui.h"
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "players/ServerDataWindow.h"
+#include "players/TvPlayerWindow.h"
+#include "players/VideoWindow.h"
+#include "startup/Windows.h"
+#include "support/Fixtures.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+const QString kMedia = QStringLiteral("http://127.0.0.1:6818");
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A server-data database with music, tagged videos, favourites, pinned rows, categories and
+// open directories, and a context that reaches it.
+struct ServerData
+{
+    CatalogueFixture db{QStringLiteral("127.0.0.1"), QStringLiteral("kqserver_data")};
+    TestContext t{db.folder()};
+    QString videoTag;
+    QString avTag;
+
+    ServerData()
+    {
+        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
+        t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
+        t.ctx->state.MediaBaseUrl = kMedia;
+        videoTag = t.ctx->text(QStringLiteral("VideoTag"));
+        avTag = t.ctx->text(QStringLiteral("AvTag"));
+        db.setClassLink(949, u("关闭"));
+        db.setClassLink(1002, QString(), 0, QStringLiteral("m4v|flv"));
+        music(u("推荐曲"), QStringLiteral("r.mp3"), u("系统推荐"), false, "2026-01-05 08:00:00");
+        music(u("收藏曲"), QStringLiteral("f.mp3"), QStringLiteral("zhang"), true,
+              "2026-01-04 08:00:00");
+        music(u("外链曲"), QStringLiteral("http://127.0.0.9/x.mp3"), QStringLiteral("li"), false,
+              "2026-01-03 08:00:00");
+        music(u("无主曲"), QStringLiteral("n.mp3"), QVariant(), false, "2026-01-02 08:00:00");
+        music(u("普通曲"), QStringLiteral("p.mp3"), QStringLiteral("wang"), false,
+              "2026-01-01 08:00:00");
+    }
+
+    void music(const QString &name, const QString &url, const QVariant &user, bool favourite,
+               const char *when)
+    {
+        db.exec(QStringLiteral("insert into usermusic (t, musicname, musicurl, addtime, do1, "
+                               "UserId, lb) values ('music', ?, ?, ?, ?, ?, '3MB')"),
+                {name, url, QString::fromLatin1(when),
+                 favourite ? QVariant(u("加入收藏夹")) : QVariant(), user});
+    }
+    int video(const QString &pname, const QString &idKey, const char *when,
+              const QVariant &pidKey = {}, bool favourite = false, bool pinned = false, int pid = 0)
+    {
+        db.exec(QStringLiteral("insert into Performance (pid, pname, pics, state, addtime, title9, "
+                               "title19, id_key, pid_key) values (?, ?, ?, '9MB', ?, ?, ?, ?, ?)"),
+                {pid, pname, QStringLiteral("p/") + pname, QString::fromLatin1(when),
+                 favourite ? QVariant(u("加入收藏夹")) : QVariant(),
+                 pinned ? QVariant(u("置顶")) : QVariant(), idKey, pidKey});
+        return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
+    }
+    void categories(int parent, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            db.setClassLink(parent * 100 + i, QString(), parent, QStringLiteral("cat%1").arg(i));
+    }
+    int directory(const QString &title)
+    {
+        db.exec(QStringLiteral("insert into Performance (pid, title, title15) values (0, ?, ?)"),
+                {title, u("开放目录")});
+        return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
+    }
+
+    template <typename W> std::pair<W *, ScriptedPlayer *> open()
+    {
+        auto p = std::make_unique<ScriptedPlayer>();
+        ScriptedPlayer *player = p.get();
+        auto *w = new W(*t.ctx, std::move(p));
+        owned.reset(w);
+        w->load();
+        w->show();
+        return {w, player};
+    }
+    std::unique_ptr<QWidget> owned;
+};
+
+QStringList column(PlayerWindow *w, const char *name)
+{
+    QStringList values;
+    QSqlQueryModel *m = w->dataControl().model();
+    const int c = m->record().indexOf(QString::fromLatin1(name));
+    for (int r = 0; r < m->rowCount(); ++r)
+        values << m->index(r, c).data().toString();
+    return values;
+}
+
+QString caption(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QString::fromLatin1(name))->text();
+}
+
+QString label(QWidget *w, const char *name)
+{
+    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+// A statement on a database file through a connection of its own (the fixture's still reads a
+// file that the test replaced).
+void execOnFile(const QString &path, const QString &sql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), path);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(path);
+}
+
+void click(QWidget *w, const char *name)
+{
+    QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestServerDataPlayers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void serverDataLoadAndMusicLists()
+    {
+        ServerData s;
+        s.video(QStringLiteral("a.mp4"), s.videoTag, "2026-02-01 08:00:00", u("家庭"));
+        s.db.setClassLink(993, QString(), 0, u("精选"));
+        s.categories(993, 5);
+        auto [w, player] = s.open<ServerDataWindow>();
+        QCOMPARE(w->windowTitle(),
+                 s.t.ctx->text(QStringLiteral("ServerDataBanner")) + QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), kMedia);
+        // All music: not system-recommended, and no row without an uploader.
+        QCOMPARE(column(w, "musicname"), (QStringList{u("收藏曲"), u("外链曲"), u("普通曲")}));
+        QCOMPARE(caption(w, "Command2"), u("推荐（2个）"));
+        QCOMPARE(caption(w, "Command3"), u("全部（3个）"));
+        QCOMPARE(caption(w, "Command5"), u("MP4（1个）"));
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        QCOMPARE(s.t.ctx->state.TypeFilter,
+                 (QStringList{QStringLiteral("m4v"), QStringLiteral("flv")}));
+        QCOMPARE(caption(w, "Command7(4)"), QStringLiteral("cat4"));
+        QCOMPARE(caption(w, "Command7(5)"), u("敬请期待"));
+        QVERIFY(!w->featuredButton(16)->isEnabled());
+        QCOMPARE(caption(w, "Command6"), u("敬请期待"));
+        QVERIFY(!w->netconntvOpen());
+        QVERIFY(player->played.isEmpty());
+
+        click(w, "Command2");
+        QCOMPARE(column(w, "musicname"), (QStringList{u("推荐曲"), u("收藏曲")}));
+        click(w, "Command3");
+        QCOMPARE(column(w, "musicname").size(), 3);
+        QVERIFY(!w->netconntvOpen());
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // The play mode is the TV player's caption, whatever list is shown.
+    void serverDataPlaysByTheSharedMode()
+    {
+        ServerData s;
+        s.video(QStringLiteral("v.mp4"), s.videoTag, "2026-02-01 08:00:00");
+        auto [w, player] = s.open<ServerDataWindow>();
+        QLabel *label2 = w->findChild<QLabel *>(QStringLiteral("Label2"));
+
+        w->onPlayClicked(); // 收藏曲, a file under the music folder
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/f.mp3"));
+        QCOMPARE(label(w, "Label1"), u("播放中：【2】 收藏曲"));
+        QCOMPARE(label2->text(), u("上传时间：2026-01-04 08:00:00  大小：3MB"));
+
+        w->dataControl().moveNext(); // 外链曲: its own address, Label2 keeps its text
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), QStringLiteral("http://127.0.0.9/x.mp3"));
+        QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
+        QCOMPARE(label2->text(), u("上传时间：2026-01-04 08:00:00  大小：3MB"));
+
+        // The TV player plays something: music rows are now read as videos, whose columns
+        // they lack; every such step is skipped and nothing else happens.
+        s.t.ctx->musicCaption.set(
+            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        w->onPlayClicked();
+        QCOMPARE(player->played.size(), 2);
+        QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
+
+        click(w, "Command5"); // videos, mode off
+        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+        QCOMPARE(label(w, "Label1"), u("播放中：【1】 v.mp4"));
+        QCOMPARE(label2->text(), u("    上传时间：2026-02-01 08:00:00   大小：9MB"));
+        click(w, "Command4"); // download: the same address
+        QCOMPARE(s.t.starter.started.last().commandLine,
+                 QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+
+        click(w, "Command2"); // music mode again, the video list's row read as music
+        s.t.ctx->musicCaption.set(s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/r.mp3"));
+    }
+
+    void serverDataMp4ListFollowsTypeFilterAndSwitch_data()
+    {
+        QTest::addColumn<QString>("fragments");
+        QTest::addColumn<QString>("favourites");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList tagged{QStringLiteral("new.m4v"), QStringLiteral("mid.mp4"),
+                                 QStringLiteral("old.MOV")};
+        QTest::newRow("two fragments")
+            << "m4v|flv" << u("关闭")
+            << QStringList{QStringLiteral("new.m4v"), QStringLiteral("mid.mp4"),
+                           QStringLiteral("old.MOV")};
+        QTest::newRow("one fragment without a bar")
+            << "m4v" << u("关闭")
+            << QStringList{QStringLiteral("mid.mp4"), QStringLiteral("old.MOV")};
+        QTest::newRow("a trailing bar matches every name")
+            << "txt|" << u("关闭")
+            << QStringList{QStringLiteral("new.m4v"), QStringLiteral("mid.mp4"),
+                           QStringLiteral("notes.txt"), QStringLiteral("old.MOV")};
+        // title9 ascending: rows without the mark (null) come first on both databases.
+        QTest::newRow("favourites switch on: title9 ascending, then newest")
+            << "m4v" << u("开放")
+            << QStringList{QStringLiteral("mid.mp4"), QStringLiteral("old.MOV"),
+                           QStringLiteral("fav.mp4")};
+    }
+    void serverDataMp4ListFollowsTypeFilterAndSwitch()
+    {
+        QFETCH(QString, fragments);
+        QFETCH(QString, favourites);
+        QFETCH(QStringList, listed);
+        ServerData s;
+        s.db.setClassLink(1002, QString(), 0, fragments);
+        s.db.setClassLink(949, favourites);
+        s.video(QStringLiteral("old.MOV"), s.videoTag, "2026-01-01 08:00:00");
+        s.video(QStringLiteral("fav.mp4"), QStringLiteral("elsewhere"), "2026-01-02 08:00:00", {},
+                true);
+        s.video(QStringLiteral("notes.txt"), s.videoTag, "2026-01-02 09:00:00");
+        s.video(QStringLiteral("mid.mp4"), s.videoTag, "2026-01-03 08:00:00");
+        s.video(QStringLiteral("new.m4v"), s.videoTag, "2026-01-04 08:00:00");
+        auto [w, player] = s.open<ServerDataWindow>();
+        click(w, "Command5");
+        QCOMPARE(column(w, "pname"), listed);
+        QCOMPARE(caption(w, "Command5"), u("MP4（%1个）").arg(listed.size()));
+    }
+
+    void featuredCategoriesAndClick_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("17") << 17;
+        QTest::newRow("20, only 17 used") << 20;
+    }
+    void featuredCategoriesAndClick()
+    {
+        QFETCH(int, rows);
+        ServerData s;
+        s.categories(993, rows);
+        s.video(QStringLiteral("c1.mp4"), s.videoTag, "2026-01-01 08:00:00",
+                QStringLiteral("cat1"));
+        s.video(QStringLiteral("c1.txt"), s.videoTag, "2026-01-02 08:00:00",
+                QStringLiteral("cat1"));
+        s.video(QStringLiteral("c1-other.mp4"), s.avTag, "2026-01-02 08:00:00",
+                QStringLiteral("cat1"));
+        auto [w, player] = s.open<ServerDataWindow>();
+        for (int i = 0; i < ServerDataWindow::kFeaturedButtons; ++i) {
+            QCOMPARE(w->featuredButton(i)->text(), QStringLiteral("cat%1").arg(i));
+            QVERIFY(w->featuredButton(i)->isEnabled());
+        }
+        QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
+        QCOMPARE(column(w, "pname"),
+                 (QStringList{QStringLiteral("c1.txt"), QStringLiteral("c1.mp4")}));
+        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
+        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("cat1"));
+        QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [cat1] >> pid:cat1"));
+        QPushButton *upload = w->findChild<QPushButton *>(QStringLiteral("Command6"));
+        QVERIFY(upload->isEnabled());
+        QCOMPARE(upload->text(), u("视频》上传！"));
+        QTest::mouseClick(w->featuredButton(2), Qt::LeftButton); // no videos
+        QVERIFY(w->dataControl().isEmpty());
+        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
+        for (int i = 0; i < ServerDataWindow::kFeaturedButtons; ++i)
+            QCOMPARE(backColour(w->featuredButton(i)) == kGreen, i == 2);
+        QVERIFY(!w->netconntvOpen());
+    }
+
+    void v318ListsCountsAndPlay()
+    {
+        ServerData s;
+        s.categories(1073, 2);
+        s.video(QStringLiteral("b-pinned.mp4"), s.avTag, "2026-01-05 08:00:00",
+                QStringLiteral("cat0"), true, true);
+        s.video(QStringLiteral("a-fav.mov"), QStringLiteral("other"), "2026-01-04 08:00:00", {},
+                true);
+        s.video(QStringLiteral("tagged.mp3"), s.avTag, "2026-01-03 08:00:00",
+                QStringLiteral("cat0"));
+        s.video(QStringLiteral("tagged.mp4"), s.avTag, "2026-01-02 08:00:00");
+        auto [w, player] = s.open<V318Window>();
+        QCOMPARE(w->windowTitle(),
+                 s.t.ctx->text(QStringLiteral("V318Banner")) + kMedia + u("  ip：127.0.0.1"));
+        QCOMPARE(column(w, "pname"),
+                 (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3"),
+                              QStringLiteral("tagged.mp4")}));
+        QCOMPARE(caption(w, "Command5"), u("MP4（2个）"));
+        QCOMPARE(caption(w, "Command2"), u("推荐（1个）"));
+        QCOMPARE(caption(w, "Command3"), u("全部（2个）"));
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+
+        // Download before any play: no browser with an empty address.
+        click(w, "Command8");
+        QVERIFY(s.t.starter.started.isEmpty());
+        QCOMPARE(s.t.dialogs.messages().size(), 1);
+        s.t.dialogs.clear();
+
+        w->onPlayClicked(); // always the same folder, whatever the mode
+        const QString played = kMedia + QStringLiteral("/av_tessavane_com/p/b-pinned.mp4");
+        QCOMPARE(player->played.last(), played);
+        QCOMPARE(w->windowTitle(), played);
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QStringLiteral("1"));
+        QCOMPARE(label(w, "Label1"), u("播放中：【1】 b-pinned.mp4"));
+
+        click(w, "Command3");
+        QCOMPARE(caption(w, "Command3"), u("热点（3个）"));
+        click(w, "Command5");
+        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
+        QCOMPARE(column(w, "pname"),
+                 (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("a-fav.mov")}));
+        // Download after another list without playing: the address played last.
+        w->dataControl().moveNext();
+        click(w, "Command8");
+        QCOMPARE(s.t.starter.started.last().commandLine, QStringLiteral("explorer.exe ") + played);
+        QCOMPARE(s.t.starter.started.last().windowStyle, int(StyleMinimised));
+        click(w, "Command4");
+        QCOMPARE(s.t.starter.started.last().commandLine,
+                 QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/av.asp"));
+
+        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        QCOMPARE(column(w, "pname"),
+                 (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3")}));
+        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // av2: lists by file name, open directories, and the play folder taken from the mode that
+    // any window wrote last.
+    void av2FollowsTheSharedMode()
+    {
+        ServerData s;
+        const int dir = s.directory(u("公开资料"));
+        s.directory(u("空目录"));
+        s.video(QStringLiteral("a-pin.mp4"), s.avTag, "2026-01-05 08:00:00", {}, true, true);
+        s.video(QStringLiteral("b-pin.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
+        s.video(QStringLiteral("in-dir.mp4"), s.videoTag, "2026-01-03 08:00:00", {}, false, false,
+                dir);
+        auto [w, player] = s.open<Av2Window>();
+        QCOMPARE(w->windowTitle(),
+                 s.t.ctx->text(QStringLiteral("Av2Banner")) + u("127.0.0.1  ip：127.0.0.1"));
+        QCOMPARE(caption(w, "Command7(0)"), u("公开资料"));
+        QCOMPARE(w->featuredSlot(0).toInt(), dir);
+        QCOMPARE(caption(w, "Command7(2)"), u("敬请期待"));
+
+        w->onPlayClicked(); // right after Load: music mode
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/a-pin.mp4"));
+
+        click(w, "Command2");
+        QCOMPARE(column(w, "pname"),
+                 (QStringList{QStringLiteral("b-pin.mp4"), QStringLiteral("a-pin.mp4")}));
+        // A title played in the TV player switches this window to videos.
+        s.t.ctx->musicCaption.set(
+            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/b-pin.mp4"));
+        QCOMPARE(w->windowTitle(),
+                 s.t.ctx->text(QStringLiteral("Av2Banner")) + u("127.0.0.1  ip：127.0.0.1"));
+
+        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("in-dir.mp4")});
+        QCOMPARE(s.t.ctx->state.UploadClassId, QString::number(dir));
+        QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
+        QVERIFY(w->dataControl().isEmpty());
+        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
+    }
+
+    // The mode caption lives on while the TV player is closed, and the TV player shows it.
+    void modeCaptionAcrossWindows()
+    {
+        ServerData s;
+        s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
+        auto [w, player] = s.open<Av2Window>();
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        CatalogueFixture catalogue;
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), kMedia,
+                             QStringLiteral("2026-01-03 08:00:00"));
+        // The catalogue and the server data side by side under one folder.
+        QVERIFY(
+            QFile::copy(catalogue.path(),
+                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
+        s.t.ctx->state.ConnectionString = QStringLiteral(
+            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
+        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
+        tv.load();
+        click(w, "Command2");
+        QCOMPARE(tv.windowTitle(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        tv.onPlayClicked();
+        QCOMPARE(s.t.ctx->musicCaption.text(),
+                 kMedia + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+    }
+
+    // The database gone: Load and every list button say so through the guard, netconntv is
+    // closed again, the window stays usable and works once the database is back.
+    void databaseUnreachable()
+    {
+        ServerData s;
+        s.categories(993, 1);
+        const QString backup = s.db.folder() + QStringLiteral("/backup.sqlite");
+        QVERIFY(QFile::copy(s.db.path(), backup));
+        auto [w, player] = s.open<ServerDataWindow>();
+        QVERIFY(QFile::remove(s.db.path()));
+        for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"})
+            click(w, button);
+        QCOMPARE(s.t.dialogs.messages().size(), 4);
+        QVERIFY(s.t.dialogs.messages().first().startsWith(u("无法完成“推荐”")));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->netconntvOpen());
+        QCOMPARE(column(w, "musicname").size(), 3); // the list shown before stays
+
+        // A query that fails on an open connection closes it too.
+        QVERIFY(QFile::copy(backup, s.db.path()));
+        execOnFile(s.db.path(), QStringLiteral("alter table usermusic rename to gone"));
+        click(w, "Command2");
+        QCOMPARE(s.t.dialogs.messages().size(), 5);
+        QVERIFY(!w->netconntvOpen());
+        execOnFile(s.db.path(), QStringLiteral("alter table gone rename to usermusic"));
+        click(w, "Command2");
+        QCOMPARE(s.t.dialogs.messages().size(), 5);
+        QCOMPARE(caption(w, "Command2"), u("推荐（2个）"));
+
+        // Load: the opener reports it and no half-loaded window stays.
+        w->close();
+        registerWindows(*s.t.ctx);
+        QVERIFY(QFile::remove(s.db.path()));
+        guarded(s.t.dialogs, QStringLiteral("tv2"),
+                [&] { s.t.ctx->windows.show(QStringLiteral("musickqserver_data_Data")); });
+        QCOMPARE(s.t.dialogs.messages().size(), 6);
+        QVERIFY(!s.t.ctx->windows.find(QStringLiteral("musickqserver_data_Data")));
+        QVERIFY(QFile::copy(backup, s.db.path()));
+        s.t.ctx->windows.show(QStringLiteral("musickqserver_data_Data"));
+        QVERIFY(s.t.ctx->windows.find(QStringLiteral("musickqserver_data_Data")));
+    }
+
+    // An empty server-data database: the windows open, list nothing and play nothing.
+    void emptyDatabase()
+    {
+        CatalogueFixture db{QStringLiteral("127.0.0.1"), QStringLiteral("kqserver_data")};
+        db.exec(QStringLiteral("delete from Class"));
+        TestContext t{db.folder()};
+        t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
+        registerWindows(*t.ctx);
+        for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
+            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
+            QVERIFY(w);
+            QVERIFY(w->dataControl().isEmpty());
+            QVERIFY(!w->featuredButton(0)->isEnabled());
+        }
+        QVERIFY(t.dialogs.shown.isEmpty());
+        QVERIFY(t.ctx->state.TypeFilter.isEmpty());
+    }
+
+    void playerWindowsOpenAtTheirSize()
+    {
+        ServerData s;
+        registerWindows(*s.t.ctx);
+        CatalogueFixture catalogue;
+        QVERIFY(
+            QFile::copy(catalogue.path(),
+                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
+        s.t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
+        s.t.ctx->state.ConnectionString = QStringLiteral(
+            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
+        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        for (const char *name : {"music", "musickqserver_data_Data", "musicav", "av2"}) {
+            auto *w =
+                qobject_cast<PlayerWindow *>(s.t.ctx->windows.show(QString::fromLatin1(name)));
+            QVERIFY2(w, name);
+            QCOMPARE(w->size(), QSize(1155, 605)); // 17325 x 9075 twips
+            // The featured column fits: its last button lies inside the window.
+            QPushButton *last = w->featuredButton(16);
+            const QRect r(last->mapTo(w, QPoint(0, 0)), last->size());
+            QVERIFY2(w->rect().contains(r), name);
+            QVERIFY(last->height() >= 20);
+        }
+    }
+
+    // A click on the row that was current before the list ran past its end makes it current
+    // again, and 播放 plays it.
+    void clickAfterTheEndMakesTheRowCurrent()
+    {
+        ServerData s;
+        auto [w, player] = s.open<ServerDataWindow>();
+        w->dataControl().setCurrentRow(1);
+        w->dataControl().moveNext(); // the last row
+        w->onPlayClicked();
+        player->state = PlayStateEnded;
+        w->onTimer(); // past the end
+        QVERIFY(w->dataControl().eof());
+        QTableView &grid = w->grid();
+        const QModelIndex last = grid.model()->index(2, grid.horizontalHeader()->logicalIndex(0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(last).center());
+        QCOMPARE(w->dataControl().currentRow(), 2);
+        player->played.clear();
+        click(w, "Command1");
+        QCOMPARE(player->played,
+                 QStringList{kMedia + QStringLiteral("/music_tessavane_com/p.mp3")});
+    }
+};
+
+QTEST_MAIN(TestServerDataPlayers)
+#include "tst_serverdataplayers.moc"
