@@ -1,7 +1,6 @@
 // Titles that cannot be played: the reason in the second status line, the advance moving on,
 // stopping after five in a row, and a play of the user's starting the count afresh. Real media
 // files are served on loopback by a small HTTP server in the test.
-#include "catalogue/ConnectionString.h"
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
@@ -82,10 +81,7 @@ struct Site
                 QStringLiteral("2026-03-01 00:00:%1").arg(59 - i, 2, 10, QLatin1Char('0')));
         http.files.insert(QStringLiteral("/tv_iis_tessavane_com/notmedia.mp4"),
                           QByteArray("<html><body>这不是视频</body></html>\n").repeated(40));
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        t.openCatalogue();
         window = std::make_unique<TvPlayerWindow>(*t.ctx);
         window->load();
         window->timer()->stop(); // the test ticks by itself

@@ -1,6 +1,5 @@
 // The desktop's media controls (MPRIS2) on a private session bus: this test runs under
 // dbus-run-session and drives the player through a second bus connection of its own.
-#include "catalogue/ConnectionString.h"
 #include "platform/MediaControls.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
@@ -89,10 +88,7 @@ struct Site
         catalogue.addArticle(QStringLiteral("晚间新闻"), QStringLiteral("b.mp4"),
                              QStringLiteral("http://127.0.0.1:6818"),
                              QStringLiteral("2026-01-01 08:00:00"));
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        t.openCatalogue();
         auto p = std::make_unique<ScriptedPlayer>();
         player = p.get();
         window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));

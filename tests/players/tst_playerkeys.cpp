@@ -1,6 +1,5 @@
 // The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R, their tool
 // tips, the Tab order, and a key play counting dead entries afresh.
-#include "catalogue/ConnectionString.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/DeadEntryGuard.h"
@@ -34,10 +33,7 @@ struct Site
             catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
                                  QStringLiteral("http://127.0.0.1:6818"),
                                  QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        t.openCatalogue();
         auto p = std::make_unique<ScriptedPlayer>();
         player = p.get();
         window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
