@@ -218,6 +218,19 @@ QString PlayerWindow::field(const char *column) const
     return displayText(m_data->field(QString::fromLatin1(column)));
 }
 
+void PlayerWindow::showEntry(const char *idColumn, const char *titleColumn, const char *timeColumn,
+                             const char *sizeColumn)
+{
+    step([&] {
+        m_statusLabel->setText(QStringLiteral("播放中：【") + field(idColumn) +
+                               QStringLiteral("】 ") + field(titleColumn));
+    });
+    step([&] {
+        m_detailLabel->setText(QStringLiteral("    上传时间：") + field(timeColumn) +
+                               QStringLiteral("   大小：") + field(sizeColumn));
+    });
+}
+
 void PlayerWindow::step(const std::function<void()> &fn)
 {
     try {

@@ -74,6 +74,10 @@ protected:
     void rememberPlayedBy(const QString &column) { m_rememberedColumn = column; }
     // The current row's value of a column in its text form; throws without it.
     QString field(const char *column) const;
+    // The two status lines of a played entry: "播放中：【id】 title" and its upload time and
+    // size, each a step of its own.
+    void showEntry(const char *idColumn, const char *titleColumn, const char *timeColumn,
+                   const char *sizeColumn);
     // Runs one step of a play; a step that fails is skipped and the next one runs.
     static void step(const std::function<void()> &fn);
 

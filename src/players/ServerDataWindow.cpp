@@ -161,14 +161,7 @@ void ServerDataWindow::showPlayedRow()
 {
     if (!musicMode()) {
         step([this] { m_data->setCaption(field("pname")); });
-        step([this] {
-            m_statusLabel->setText(QStringLiteral("播放中：【") + field("id") +
-                                   QStringLiteral("】 ") + field("pname"));
-        });
-        step([this] {
-            m_detailLabel->setText(QStringLiteral("    上传时间：") + field("addtime") +
-                                   QStringLiteral("   大小：") + field("state"));
-        });
+        showEntry("id", "pname", "addtime", "state");
         return;
     }
     step([this] { m_data->setCaption(field("musicname")); });

@@ -102,14 +102,7 @@ QString TvPlayerWindow::playAddress() const
 
 void TvPlayerWindow::showPlayedRow()
 {
-    step([this] {
-        m_statusLabel->setText(QStringLiteral("播放中：【") + field("articleid") +
-                               QStringLiteral("】 ") + field("title"));
-    });
-    step([this] {
-        m_detailLabel->setText(QStringLiteral("    上传时间：") + field("UpdateTime") +
-                               QStringLiteral("   大小：") + field("authorname"));
-    });
+    showEntry("articleid", "title", "UpdateTime", "authorname");
     step([this] { m_playedIdText->setText(field("articleid")); });
     step([this] { m_ctx.musicCaption.set(m_player->url()); });
 }

@@ -143,14 +143,7 @@ QString VideoWindow::playAddress() const
 
 void VideoWindow::showPlayedRow()
 {
-    step([this] {
-        m_statusLabel->setText(QStringLiteral("播放中：【") + field("id") + QStringLiteral("】 ") +
-                               field("pname"));
-    });
-    step([this] {
-        m_detailLabel->setText(QStringLiteral("    上传时间：") + field("addtime") +
-                               QStringLiteral("   大小：") + field("state"));
-    });
+    showEntry("id", "pname", "addtime", "state");
     step([this] { m_playedIdText->setText(field("id")); });
 }
 
