@@ -1,10 +1,17 @@
 # site_add_test(NAME src...): a Qt Test executable registered with ctest, run on the offscreen
 # platform with a UTF-8 locale, a timeout and the test-data folder.
+# No test reaches the desktop's session bus; a test named in SITE_BUS_TESTS runs on a private
+# bus of its own under dbus-run-session.
 function(site_add_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE siteclient_lib site_test_support Qt6::Test)
-  add_test(NAME ${name} COMMAND ${name})
+  if(name IN_LIST SITE_BUS_TESTS)
+    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    add_test(NAME ${name} COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_MEDIA_BACKEND=gstreamer;SITE_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;SITE_BUILD=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_MEDIA_BACKEND=gstreamer;SITE_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;SITE_BUILD=${PROJECT_BINARY_DIR};DBUS_SESSION_BUS_ADDRESS=")
 endfunction()

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-noto-cjk
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
+  dbus-daemon dbus-session-bus-common
 )
 
 missing=()

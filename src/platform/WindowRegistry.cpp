@@ -1,6 +1,7 @@
 #include "platform/WindowRegistry.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WindowPlaces.h"
 
 #include <memory>
 
@@ -55,6 +56,10 @@ SiteWindow *WindowRegistry::show(const QString &name)
     window->load(); // throws: the unique_ptr discards the window
     SiteWindow *w = window.release();
     m_open.insert(name, w);
+    if (m_places) {
+        m_places->restore(name, w);
+        m_places->keep(name, w);
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -63,8 +68,11 @@ SiteWindow *WindowRegistry::show(const QString &name)
 
 void WindowRegistry::closeAll()
 {
-    for (const QPointer<SiteWindow> &w : std::as_const(m_open))
-        delete w.data();
+    for (auto it = m_open.cbegin(); it != m_open.cend(); ++it) {
+        if (!it.value()) continue;
+        if (m_places && it.value()->isVisible()) m_places->save(it.key(), it.value());
+        delete it.value().data();
+    }
     m_open.clear();
 }
 

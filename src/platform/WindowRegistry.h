@@ -12,6 +12,7 @@
 namespace site {
 
 class Dialogs;
+class WindowPlaces;
 
 // Shows windows by name, always modeless. An open window comes to the front; a closed one is
 // built afresh and its Load runs again.
@@ -24,6 +25,8 @@ public:
     ~WindowRegistry();
 
     void add(const QString &name, Factory factory);
+    // Windows open where they were last closed and remember where that was.
+    void setPlaces(WindowPlaces *places) { m_places = places; }
     bool has(const QString &name) const { return m_factories.contains(name); }
     // Every name this build can show, sorted (the accessibility walk and the screenshots).
     QStringList names() const;
@@ -40,6 +43,7 @@ public:
 
 private:
     Dialogs &m_dialogs;
+    WindowPlaces *m_places = nullptr;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<SiteWindow>> m_open;
 };

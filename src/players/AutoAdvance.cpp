@@ -15,10 +15,14 @@ AutoAdvance::AutoAdvance(DataControl &data, MediaPlayer &player, std::function<b
 {
 }
 
+bool AutoAdvance::actsOn(int state)
+{
+    return state == PlayStateEnded || state == PlayStateStopped || state == PlayStateReady;
+}
+
 void AutoAdvance::tick()
 {
-    const int state = m_player.playState();
-    if (state != PlayStateEnded && state != PlayStateStopped && state != PlayStateReady) return;
+    if (!actsOn(m_player.playState())) return;
     if (m_repeat()) {
         m_play();
         return;

@@ -20,6 +20,8 @@ public:
     AutoAdvance(DataControl &data, MediaPlayer &player, std::function<bool()> repeat,
                 std::function<void()> play);
     void tick();
+    // The play states in which a tick acts: ended, stopped and ready.
+    static bool actsOn(int playState);
 
 private:
     DataControl &m_data;

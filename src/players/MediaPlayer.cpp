@@ -144,7 +144,13 @@ QMediaPlayer *QtMediaPlayer::mediaPlayer()
     connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::updatePosition);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::updateControls);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::updateControls);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::onError);
     return m_player;
+}
+
+int QtMediaPlayer::volume() const
+{
+    return m_volume->value();
 }
 
 void QtMediaPlayer::setVolume(int percent)
@@ -152,8 +158,36 @@ void QtMediaPlayer::setVolume(int percent)
     m_volume->setValue(percent);
 }
 
+void QtMediaPlayer::onError(QMediaPlayer::Error error, const QString &text)
+{
+    if (error == QMediaPlayer::NoError) return;
+    QString reason;
+    switch (error) {
+    case QMediaPlayer::ResourceError:
+        reason = QStringLiteral("找不到或打不开");
+        break;
+    case QMediaPlayer::FormatError:
+        reason = QStringLiteral("不是能播放的格式");
+        break;
+    case QMediaPlayer::NetworkError:
+        reason = QStringLiteral("网络错误");
+        break;
+    case QMediaPlayer::AccessDeniedError:
+        reason = QStringLiteral("没有访问权限");
+        break;
+    default:
+        reason = QStringLiteral("播放出错");
+        break;
+    }
+    // The backend's own words, kept short: they name the cause (Not Found, no decoder...).
+    const QString detail = text.simplified().left(60);
+    if (!detail.isEmpty()) reason += QStringLiteral("（") + detail + QStringLiteral("）");
+    reportError(reason);
+}
+
 void QtMediaPlayer::setUrl(const QString &url)
 {
+    clearError();
     m_url = url;
     m_stoppedByUser = false;
     mediaPlayer()->setSource(QUrl::fromUserInput(url, QString(), QUrl::AssumeLocalFile));
@@ -164,6 +198,8 @@ int QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
     if (m_url.isEmpty() || !m_player) return PlayStateUndefined;
+    // A title that failed can stay "playing" in Qt's eyes: it is stopped.
+    if (!errorText().isEmpty()) return PlayStateStopped;
     return playStateFor(m_player->playbackState(), m_player->mediaStatus(), m_stoppedByUser);
 }
 

@@ -3,6 +3,7 @@
 #include <QMediaPlayer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QAudioOutput;
 class QVideoWidget;
@@ -43,6 +44,30 @@ public:
     virtual void stop() = 0;
     // The widget to put in a window, if the player has one.
     virtual QWidget *widget() { return nullptr; }
+    // Volume in percent, 0 to 100.
+    virtual int volume() const = 0;
+    virtual void setVolume(int percent) = 0;
+
+    // Why the title last set cannot be played, in a few words; empty while nothing failed.
+    QString errorText() const { return m_error; }
+    // Told each time a title cannot be played.
+    void setErrorHandler(std::function<void(const QString &)> handler)
+    {
+        m_onError = std::move(handler);
+    }
+
+protected:
+    // Implementations clear the error with each new address and report each failure.
+    void clearError() { m_error.clear(); }
+    void reportError(const QString &reason)
+    {
+        m_error = reason;
+        if (m_onError) m_onError(reason);
+    }
+
+private:
+    QString m_error;
+    std::function<void(const QString &)> m_onError;
 };
 
 // Qt Multimedia with its own controls: play, pause, stop, a position slider and volume.
@@ -60,12 +85,14 @@ public:
     void stop() override;
     QWidget *widget() override { return this; }
 
-    void setVolume(int percent);
+    int volume() const override;
+    void setVolume(int percent) override;
     QMediaPlayer *mediaPlayer();
 
 private:
     void updateControls();
     void updatePosition(qint64 position);
+    void onError(QMediaPlayer::Error error, const QString &text);
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;

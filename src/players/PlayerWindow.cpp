@@ -7,6 +7,9 @@
 #include "players/AutoAdvance.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
+#include "players/DeadEntryGuard.h"
+#include "players/PlayerControls.h"
+#include "players/PlayerMemory.h"
 #include "startup/AppContext.h"
 
 #include <QCheckBox>
@@ -41,7 +44,14 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     buildUi();
     m_advance = std::make_unique<AutoAdvance>(
         *m_data, *m_player, [this] { return m_repeatCheck->isChecked(); },
-        [this] { onPlayClicked(); });
+        [this] { playFromAdvance(); });
+    m_deadEntries = std::make_unique<DeadEntryGuard>(*m_player);
+    m_player->setErrorHandler([this](const QString &reason) {
+        m_detailLabel->setText(DeadEntryGuard::deadText(reason));
+    });
+    m_memory = std::make_unique<PlayerMemory>(ctx.store, name);
+    m_memory->restore(*m_player, m_repeatCheck);
+    m_controls = new PlayerControls(*this);
 
     Dialogs &d = m_ctx.dialogs;
     onEvent(m_playButton, &QPushButton::clicked, this, d, QStringLiteral("播放"),
@@ -53,7 +63,12 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
 }
 
-PlayerWindow::~PlayerWindow() = default;
+PlayerWindow::~PlayerWindow()
+{
+    m_ctx.mediaControls.forget(m_controls);
+    m_player->setErrorHandler(nullptr);
+    m_memory->save(*m_player, m_repeatCheck);
+}
 
 void PlayerWindow::buildUi()
 {
@@ -187,6 +202,8 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
     m_grid->setDataField(0, titleField);
     if (!timeField.isEmpty()) m_grid->setDataField(1, timeField);
     m_data->refresh();
+    m_titleField = titleField;
+    if (!m_rememberedColumn.isEmpty()) m_memory->selectPlayed(*m_data, m_rememberedColumn);
     listShown();
 }
 
@@ -218,13 +235,34 @@ void PlayerWindow::step(const std::function<void()> &fn)
 
 void PlayerWindow::onPlayClicked()
 {
+    // A play of the user's own starts the count of dead entries afresh.
+    if (!m_advancing) m_deadEntries->reset();
     if (m_data->eof()) return;
+    m_deadEntries->played();
     step([this] { m_player->setUrl(playAddress()); });
     showPlayedRow();
+    m_playedTitle.clear();
+    step([this] { m_playedTitle = displayText(m_data->field(m_titleField)); });
+    if (!m_rememberedColumn.isEmpty())
+        step([this] { m_memory->rememberPlayed(displayText(m_data->field(m_rememberedColumn))); });
+    m_ctx.mediaControls.setTarget(m_controls);
+}
+
+void PlayerWindow::playFromAdvance()
+{
+    m_advancing = true;
+    onPlayClicked();
+    m_advancing = false;
 }
 
 void PlayerWindow::onTimer()
 {
+    if (m_ctx.mediaControls.target() == m_controls) m_ctx.mediaControls.update();
+    if (!m_deadEntries->mayAdvance()) {
+        if (m_deadEntries->deadInARow() >= DeadEntryGuard::kLimit)
+            m_detailLabel->setText(DeadEntryGuard::stoppedText(m_player->errorText()));
+        return;
+    }
     m_advance->tick();
 }
 

@@ -22,6 +22,9 @@ class AppContext;
 class DataControl;
 class DataGrid;
 class AutoAdvance;
+class DeadEntryGuard;
+class PlayerControls;
+class PlayerMemory;
 
 // What every catalogue player window shares: the data control with its grid, the embedded
 // player, the play button with the step-skipping play, the repeat box, the one-second advance,
@@ -30,6 +33,8 @@ class AutoAdvance;
 class PlayerWindow : public SiteWindow
 {
     Q_OBJECT
+    friend class PlayerControls;
+
 public:
     // The player is the window's; null gives the real Qt Multimedia player.
     PlayerWindow(AppContext &ctx, const QString &name, int featuredButtons,
@@ -47,6 +52,8 @@ public:
     DataGrid &grid() { return *m_grid; }
     MediaPlayer &player() { return *m_player; }
     QTimer *timer() const { return m_timer; }
+    PlayerControls &controls() { return *m_controls; }
+    const DeadEntryGuard &deadEntries() const { return *m_deadEntries; }
     int featuredCount() const { return int(m_featuredButtons.size()); }
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 
@@ -62,6 +69,9 @@ protected:
     // (column 0 to titleField, column 1 to timeField unless empty) and the control refreshed.
     void showList(const QString &connectionString, const QString &sql, const QVariantList &params,
                   const QString &titleField, const QString &timeField = {});
+    // The entry played last is remembered by this column and made current again (not played)
+    // when a list shows it.
+    void rememberPlayedBy(const QString &column) { m_rememberedColumn = column; }
     // The current row's value of a column in its text form; throws without it.
     QString field(const char *column) const;
     // The two status lines of a played entry: "播放中：【id】 title" and its upload time and
@@ -118,6 +128,15 @@ private:
     QHBoxLayout *m_playRow = nullptr;
     QHBoxLayout *m_listRow = nullptr;
     QHBoxLayout *m_bottomRow = nullptr;
+    // Dead entries, remembered state, keys and media controls.
+    void playFromAdvance();
+    std::unique_ptr<DeadEntryGuard> m_deadEntries;
+    std::unique_ptr<PlayerMemory> m_memory;
+    PlayerControls *m_controls = nullptr;
+    QString m_rememberedColumn;
+    QString m_titleField;
+    QString m_playedTitle;
+    bool m_advancing = false;
 };
 
 } // namespace site

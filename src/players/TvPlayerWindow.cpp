@@ -23,6 +23,7 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
     setBackColour(m_repeatCheck, kLightRed);
     m_infoText->setAccessibleName(QStringLiteral("serverip"));
     m_playedIdText = addPlayRowText(QStringLiteral("Text2"), QStringLiteral("播放编号"));
+    rememberPlayedBy(QStringLiteral("articleid"));
 
     m_allVideosButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
                                       [this] { onAllVideosClicked(); });

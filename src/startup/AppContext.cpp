@@ -11,6 +11,7 @@ AppContext::AppContext(ClientConfig config_, DriveC drive_, Dialogs &dialogs_,
     : config(std::move(config_)), drive(std::move(drive_)), dialogs(dialogs_), starter(starter_),
       secrets(secrets_), windows(dialogs_), resolve(&resolveHost)
 {
+    windows.setPlaces(&places);
 }
 
 CatalogueBackend AppContext::backend() const

@@ -3,6 +3,9 @@
 #include "catalogue/Connection.h"
 #include "platform/DriveC.h"
 #include "platform/WatchedProcess.h"
+#include "platform/MediaControls.h"
+#include "platform/StateStore.h"
+#include "platform/WindowPlaces.h"
 #include "platform/WindowRegistry.h"
 #include "startup/AppState.h"
 #include "startup/ClientConfig.h"
@@ -34,6 +37,10 @@ public:
     Dialogs &dialogs;
     ProgramStarter &starter;
     CredentialStore &secrets;
+    // Remembered state beside the client's configuration; nothing is kept until it is opened.
+    StateStore store;
+    WindowPlaces places{store};
+    MediaControls mediaControls;
     WindowRegistry windows;
     // The shared catalogue connection: created empty, opened once by start-up.
     Connection catalogue;

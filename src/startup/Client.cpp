@@ -5,6 +5,8 @@
 #include "platform/ProgramStarter.h"
 #include "startup/Windows.h"
 
+#include <QFileInfo>
+
 namespace site {
 
 std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
@@ -20,6 +22,7 @@ std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
     client->secrets = std::make_unique<KeychainStore>();
     client->ctx = std::make_unique<AppContext>(config, drive, *client->dialogs, *client->starter,
                                                *client->secrets);
+    client->ctx->store.open(StateStore::fileNameIn(QFileInfo(options.configFile).absolutePath()));
     registerWindows(*client->ctx);
     return client;
 }

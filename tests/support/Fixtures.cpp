@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "catalogue/ConnectionString.h"
 #include "catalogue/EmbeddedSchema.h"
 
 #include <QDir>
@@ -93,6 +94,13 @@ TestContext::TestContext(const QString &catalogueFolder)
     config.catalogueFolder = catalogueFolder;
     ctx = std::make_unique<AppContext>(config, DriveC(m_drive.path()), dialogs, starter, secrets);
     ctx->resolve = &loopbackResolver;
+}
+
+void TestContext::openCatalogue()
+{
+    ctx->state.ServerHost = QStringLiteral("127.0.0.1");
+    ctx->state.ConnectionString = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+    ctx->catalogue.open(ctx->state.ConnectionString, ctx->backend());
 }
 
 TestContext::~TestContext()

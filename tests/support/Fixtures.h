@@ -54,6 +54,8 @@ public:
     QString driveC() const { return m_drive.path(); }
     QString settingsPath() const;
     void writeSettings(const QByteArray &bytes);
+    // As start-up leaves it: ServerHost 127.0.0.1 and the shared catalogue open.
+    void openCatalogue();
 
     ScriptedDialogs dialogs;
     RecordingStarter starter;

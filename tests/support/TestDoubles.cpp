@@ -59,6 +59,7 @@ bool MemoryStore::write(const QString &name, const QString &value)
 void ScriptedPlayer::setUrl(const QString &url)
 {
     if (failOnSetUrl) throw Failure(QStringLiteral("player refused the address"));
+    clearError();
     m_url = url;
     played << url;
     state = PlayStatePlaying;

@@ -74,6 +74,14 @@ public:
     void play() override { state = PlayStatePlaying; }
     void pause() override { state = PlayStatePaused; }
     void stop() override { state = PlayStateStopped; }
+    int volume() const override { return m_volume; }
+    void setVolume(int percent) override { m_volume = percent; }
+    // The title cannot be played: the player stops and reports why.
+    void fail(const QString &reason)
+    {
+        state = PlayStateStopped;
+        reportError(reason);
+    }
 
     int state = PlayStateUndefined;
     QStringList played; // every address put into the player
@@ -81,6 +89,7 @@ public:
 
 private:
     QString m_url;
+    int m_volume = 50;
 };
 
 // Resolves dotted addresses and "localhost" only; every other name fails without asking DNS.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace site {
+
+// What the desktop's media keys and media panel drive: one player window.
+class MediaTarget
+{
+public:
+    enum class Status { Stopped, Playing, Paused };
+
+    virtual ~MediaTarget() = default;
+    virtual void mediaPlayPause() = 0;
+    virtual void mediaPlay() = 0;
+    virtual void mediaPause() = 0;
+    virtual void mediaStop() = 0;
+    virtual void mediaNext() = 0;
+    virtual void mediaPrevious() = 0;
+    virtual void mediaRaise() = 0;
+    virtual Status mediaStatus() const = 0;
+    virtual QString mediaTitle() const = 0;
+    virtual QString mediaAddress() const = 0;
+};
+
+class MprisService;
+
+// The desktop's media controls for the player that played last. On Linux they are published
+// on the session bus as org.mpris.MediaPlayer2.siteclient (MPRIS2) from the first play on;
+// without a session bus nothing is published and nothing fails.
+class MediaControls
+{
+public:
+    static constexpr const char *kBusName = "org.mpris.MediaPlayer2.siteclient";
+
+    MediaControls();
+    ~MediaControls();
+    MediaControls(const MediaControls &) = delete;
+    MediaControls &operator=(const MediaControls &) = delete;
+
+    void setTarget(MediaTarget *target);
+    // A target going away; the controls then drive nothing until the next play.
+    void forget(MediaTarget *target);
+    MediaTarget *target() const { return m_target; }
+    // The target's state or title may have changed: the desktop is told when they did.
+    void update();
+    // The bus name taken, or empty when nothing is published.
+    QString busName() const;
+
+private:
+    MediaTarget *m_target = nullptr;
+    std::unique_ptr<MprisService> m_mpris;
+    bool m_tried = false;
+};
+
+} // namespace site

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace site {
+
+class StateStore;
+
+// Where and how large each top-level window was when it was last closed.
+class WindowPlaces
+{
+public:
+    explicit WindowPlaces(StateStore &store) : m_store(store) {}
+
+    // Moves and sizes the window as it was last closed, when the screen it was on still exists
+    // and still shows its title bar; otherwise the window keeps the place its form gave it.
+    void restore(const QString &name, QWidget *window) const;
+    void save(const QString &name, const QWidget *window);
+    // Saves the window's place whenever it is closed.
+    void keep(const QString &name, QWidget *window);
+
+private:
+    StateStore &m_store;
+};
+
+} // namespace site

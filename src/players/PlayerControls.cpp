@@ -1,0 +1,187 @@
+#include "players/PlayerControls.h"
+
+#include "platform/Guard.h"
+#include "platform/TabOrder.h"
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "players/DeadEntryGuard.h"
+#include "players/PlayerWindow.h"
+#include "startup/AppContext.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace site {
+
+PlayerControls::PlayerControls(PlayerWindow &window) : QObject(&window), m_window(window)
+{
+    setObjectName(QStringLiteral("playerControls"));
+    addKey(QKeySequence(Qt::Key_Space), QStringLiteral("播放/暂停"), &PlayerControls::playPause);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Right), QStringLiteral("下一首"), &PlayerControls::next);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Left), QStringLiteral("上一首"),
+           &PlayerControls::previous);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("单曲循环"),
+           &PlayerControls::toggleRepeat);
+    window.m_playButton->setToolTip(
+        QStringLiteral("播放当前行（表格中按 Enter 或双击播放该行）\n"
+                       "空格：播放/暂停\nCtrl+→：下一首\nCtrl+←：上一首"));
+    window.m_repeatCheck->setToolTip(QStringLiteral("单曲循环（Ctrl+R）"));
+
+    DataGrid *grid = window.m_grid;
+    grid->installEventFilter(this);
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        guarded(m_window.m_ctx.dialogs, QStringLiteral("播放"), [&] { playRow(index.row()); });
+    });
+    window.installEventFilter(this);
+}
+
+void PlayerControls::addKey(const QKeySequence &key, const QString &what,
+                            void (PlayerControls::*action)())
+{
+    auto *shortcut = new QShortcut(key, &m_window);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, what, action] { run(what, action); });
+}
+
+void PlayerControls::run(const QString &what, void (PlayerControls::*action)())
+{
+    guarded(m_window.m_ctx.dialogs, what, [this, action] { (this->*action)(); });
+}
+
+bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show && !m_ordered) {
+        // The window's own controls are all there by its first showing.
+        m_ordered = true;
+        setTabOrderByLayout(&m_window);
+    } else if (watched == m_window.m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex current = m_window.m_grid->currentIndex();
+            if (current.isValid())
+                guarded(m_window.m_ctx.dialogs, QStringLiteral("播放"),
+                        [&] { playRow(current.row()); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlayerControls::playPause()
+{
+    MediaPlayer &player = *m_window.m_player;
+    switch (player.playState()) {
+    case PlayStatePlaying:
+    case PlayStateBuffering:
+        player.pause();
+        break;
+    case PlayStatePaused:
+        m_window.m_deadEntries->reset();
+        player.play();
+        break;
+    default:
+        m_window.onPlayClicked();
+        break;
+    }
+    m_window.m_ctx.mediaControls.update();
+}
+
+void PlayerControls::next()
+{
+    DataControl &data = *m_window.m_data;
+    if (data.isEmpty()) return;
+    if (!data.eof()) data.moveNext();
+    if (data.eof()) data.moveFirst();
+    m_window.onPlayClicked();
+}
+
+void PlayerControls::previous()
+{
+    DataControl &data = *m_window.m_data;
+    if (data.isEmpty()) return;
+    if (data.eof() || data.currentRow() <= 0)
+        data.moveFirst();
+    else
+        data.setCurrentRow(data.currentRow() - 1);
+    m_window.onPlayClicked();
+}
+
+void PlayerControls::toggleRepeat()
+{
+    m_window.m_repeatCheck->toggle();
+}
+
+void PlayerControls::playRow(int row)
+{
+    if (row < 0) return;
+    m_window.m_data->setCurrentRow(row);
+    m_window.onPlayClicked();
+}
+
+void PlayerControls::mediaPlayPause()
+{
+    run(QStringLiteral("播放/暂停"), &PlayerControls::playPause);
+}
+
+void PlayerControls::mediaPlay()
+{
+    if (mediaStatus() != Status::Playing) mediaPlayPause();
+}
+
+void PlayerControls::mediaPause()
+{
+    if (mediaStatus() == Status::Playing) mediaPlayPause();
+}
+
+void PlayerControls::mediaStop()
+{
+    // A stop from the desktop means stop: the advance waits for the next play.
+    m_window.m_deadEntries->hold();
+    m_window.m_player->stop();
+}
+
+void PlayerControls::mediaNext()
+{
+    run(QStringLiteral("下一首"), &PlayerControls::next);
+}
+
+void PlayerControls::mediaPrevious()
+{
+    run(QStringLiteral("上一首"), &PlayerControls::previous);
+}
+
+void PlayerControls::mediaRaise()
+{
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+MediaTarget::Status PlayerControls::mediaStatus() const
+{
+    switch (m_window.m_player->playState()) {
+    case PlayStatePlaying:
+    case PlayStateBuffering:
+    case PlayStateTransitioning:
+        return Status::Playing;
+    case PlayStatePaused:
+        return Status::Paused;
+    default:
+        return Status::Stopped;
+    }
+}
+
+QString PlayerControls::mediaTitle() const
+{
+    return m_window.m_playedTitle;
+}
+
+QString PlayerControls::mediaAddress() const
+{
+    return m_window.m_player->url();
+}
+
+} // namespace site

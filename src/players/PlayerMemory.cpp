@@ -1,0 +1,55 @@
+#include "players/PlayerMemory.h"
+
+#include "platform/StateStore.h"
+#include "platform/Text.h"
+#include "players/DataControl.h"
+#include "players/MediaPlayer.h"
+
+#include <QCheckBox>
+#include <QSqlRecord>
+
+namespace site {
+
+PlayerMemory::PlayerMemory(StateStore &store, const QString &window)
+    : m_store(store), m_window(window)
+{
+}
+
+QString PlayerMemory::key(const char *what) const
+{
+    return QStringLiteral("players/") + m_window + QLatin1Char('/') + QLatin1String(what);
+}
+
+void PlayerMemory::restore(MediaPlayer &player, QCheckBox *repeat) const
+{
+    player.setVolume(m_store.number(key("volume"), player.volume(), 0, 100));
+    repeat->setChecked(m_store.flag(key("repeat"), repeat->isChecked()));
+}
+
+void PlayerMemory::save(const MediaPlayer &player, const QCheckBox *repeat)
+{
+    m_store.setValue(key("volume"), player.volume());
+    m_store.setValue(key("repeat"), repeat->isChecked());
+}
+
+void PlayerMemory::rememberPlayed(const QString &entry)
+{
+    m_store.setValue(key("lastPlayed"), entry);
+}
+
+void PlayerMemory::selectPlayed(DataControl &data, const QString &column) const
+{
+    const QString played = m_store.value(key("lastPlayed")).toString();
+    if (played.isEmpty()) return;
+    const QSqlQueryModel *model = data.model();
+    const int c = model->record().indexOf(column);
+    if (c < 0) return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (displayText(model->index(row, c).data()) == played) {
+            data.setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+} // namespace site

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+
+namespace site {
+
+class DataControl;
+class MediaPlayer;
+class StateStore;
+
+// What a player window keeps between runs: its volume, its repeat tick and the entry it played
+// last.
+class PlayerMemory
+{
+public:
+    PlayerMemory(StateStore &store, const QString &window);
+
+    void restore(MediaPlayer &player, QCheckBox *repeat) const;
+    void save(const MediaPlayer &player, const QCheckBox *repeat);
+    void rememberPlayed(const QString &key);
+    // Makes the entry played last current when the list shows it, without playing it. Only the
+    // rows the list has fetched so far are searched: a long list is not read to its end.
+    void selectPlayed(DataControl &data, const QString &column) const;
+
+private:
+    QString key(const char *what) const;
+
+    StateStore &m_store;
+    QString m_window;
+};
+
+} // namespace site

@@ -1,0 +1,175 @@
+// The desktop's media controls (MPRIS2) on a private session bus: this test runs under
+// dbus-run-session and drives the player through a second bus connection of its own.
+#include "platform/MediaControls.h"
+#include "players/DataControl.h"
+#include "players/TvPlayerWindow.h"
+#include "support/Fixtures.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTest>
+#include <QTimer>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+const QString kService = QString::fromLatin1(MediaControls::kBusName);
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A desktop's media panel: its own connection to the bus.
+class Panel : public QObject
+{
+    Q_OBJECT
+public:
+    Panel()
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel")))
+    {
+        bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    }
+    ~Panel() override { QDBusConnection::disconnectFromBus(QStringLiteral("panel")); }
+
+    // Calls a method and waits for its reply while the client's events run.
+    QDBusMessage call(const QString &interface, const QString &method,
+                      const QVariantList &args = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, interface, method);
+        m.setArguments(args);
+        QDBusPendingCall pending = bus.asyncCall(m, 5000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000)) return {};
+        return pending.reply();
+    }
+    QVariant property(const QString &name)
+    {
+        const QDBusMessage reply = call(kProperties, QStringLiteral("Get"), {kPlayer, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
+    QVariantMap metadata()
+    {
+        QVariantMap map;
+        property(QStringLiteral("Metadata")).value<QDBusArgument>() >> map;
+        return map;
+    }
+
+    QDBusConnection bus;
+    QStringList changedStatus;
+
+public slots:
+    void onPropertiesChanged(const QString &, const QVariantMap &changed, const QStringList &)
+    {
+        if (changed.contains(QStringLiteral("PlaybackStatus")))
+            changedStatus << changed.value(QStringLiteral("PlaybackStatus")).toString();
+    }
+};
+
+struct Site
+{
+    CatalogueFixture catalogue;
+    TestContext t{catalogue.folder()};
+    ScriptedPlayer *player = nullptr;
+    std::unique_ptr<TvPlayerWindow> window;
+
+    Site()
+    {
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.addArticle(QStringLiteral("早间新闻"), QStringLiteral("a.mp4"),
+                             QStringLiteral("http://127.0.0.1:6818"),
+                             QStringLiteral("2026-01-02 08:00:00"));
+        catalogue.addArticle(QStringLiteral("晚间新闻"), QStringLiteral("b.mp4"),
+                             QStringLiteral("http://127.0.0.1:6818"),
+                             QStringLiteral("2026-01-01 08:00:00"));
+        t.openCatalogue();
+        auto p = std::make_unique<ScriptedPlayer>();
+        player = p.get();
+        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
+        window->load();
+        window->timer()->stop();
+        window->show();
+    }
+};
+
+} // namespace
+
+class TestMpris : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),
+                 "run under dbus-run-session");
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+    }
+
+    void theDesktopDrivesThePlayerThatPlayedLast()
+    {
+        Site s;
+        Panel panel;
+        QVERIFY(panel.bus.isConnected());
+        // Nothing is published before the first play.
+        QVERIFY(!panel.bus.interface()->isServiceRegistered(kService));
+        s.window->onPlayClicked();
+        QCOMPARE(s.t.ctx->mediaControls.busName(), kService);
+        QVERIFY(panel.bus.interface()->isServiceRegistered(kService));
+        QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Playing"));
+
+        // PlayPause changes the state, and the panel is told.
+        QCOMPARE(panel.call(kPlayer, QStringLiteral("PlayPause")).type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(s.player->state, int(PlayStatePaused));
+        QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Paused"));
+        QTRY_VERIFY(panel.changedStatus.contains(QStringLiteral("Paused")));
+        panel.call(kPlayer, QStringLiteral("Play"));
+        QCOMPARE(s.player->state, int(PlayStatePlaying));
+
+        // Next plays the next row; the metadata carries its title and address.
+        panel.call(kPlayer, QStringLiteral("Next"));
+        const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
+        QCOMPARE(s.player->played.last(), second);
+        QVariantMap meta = panel.metadata();
+        QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晚间新闻"));
+        QCOMPARE(meta.value(QStringLiteral("xesam:url")).toString(), second);
+        QVERIFY(meta.contains(QStringLiteral("mpris:trackid")));
+
+        panel.call(kPlayer, QStringLiteral("Previous"));
+        QCOMPARE(panel.metadata().value(QStringLiteral("xesam:title")).toString(),
+                 QStringLiteral("早间新闻"));
+
+        // Stop holds the advance: the next row does not start by itself.
+        panel.call(kPlayer, QStringLiteral("Stop"));
+        QCOMPARE(s.player->state, int(PlayStateStopped));
+        const int plays = s.player->played.size();
+        s.window->onTimer();
+        QCOMPARE(s.player->played.size(), plays);
+        QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Stopped"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    void aClosedPlayerIsNoLongerDriven()
+    {
+        Site s;
+        Panel panel;
+        s.window->onPlayClicked();
+        s.window.reset();
+        QVERIFY(!s.t.ctx->mediaControls.target());
+        // The call is answered and does nothing.
+        QCOMPARE(panel.call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(panel.property(QStringLiteral("CanControl")).toBool(), false);
+    }
+};
+
+QTEST_MAIN(TestMpris)
+#include "tst_mpris.moc"

@@ -1,0 +1,186 @@
+// The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R, their tool
+// tips, the Tab order, and a key play counting dead entries afresh.
+#include "players/DataControl.h"
+#include "players/DataGrid.h"
+#include "players/DeadEntryGuard.h"
+#include "players/TvPlayerWindow.h"
+#include "support/Fixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+struct Site
+{
+    CatalogueFixture catalogue;
+    TestContext t{catalogue.folder()};
+    ScriptedPlayer *player = nullptr;
+    std::unique_ptr<TvPlayerWindow> window;
+
+    explicit Site(int rows = 3)
+    {
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        for (int i = 0; i < rows; ++i)
+            catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
+                                 QStringLiteral("http://127.0.0.1:6818"),
+                                 QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
+        t.openCatalogue();
+        auto p = std::make_unique<ScriptedPlayer>();
+        player = p.get();
+        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
+        window->load();
+        window->timer()->stop();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+    }
+    QString lastPlayed() const { return player->played.value(player->played.size() - 1); }
+    QString address(int i) const
+    {
+        return QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/%1.mp4").arg(i);
+    }
+    template <typename T> T *child(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+class TestPlayerKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void spacePlaysPausesAndResumes()
+    {
+        Site s;
+        s.key(Qt::Key_Space);
+        QCOMPARE(s.player->played, QStringList{s.address(0)});
+        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        s.key(Qt::Key_Space);
+        QCOMPARE(s.player->state, int(PlayStatePaused));
+        s.key(Qt::Key_Space);
+        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QCOMPARE(s.player->played.size(), 1); // resumed, not played afresh
+    }
+
+    void enterPlaysTheGridRow()
+    {
+        Site s;
+        DataGrid *grid = s.child<DataGrid>("DataGrid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(s.player->played.isEmpty()); // moving is not playing
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(s.lastPlayed(), s.address(2));
+        QCOMPARE(s.child<QLabel>("Label1")->text(), QStringLiteral("播放中：【3】 第2"));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Enter);
+        QCOMPARE(s.lastPlayed(), s.address(1));
+    }
+
+    void ctrlArrowsMoveAndPlay()
+    {
+        Site s;
+        const auto right = [&s] { s.key(Qt::Key_Right, Qt::ControlModifier); };
+        const auto left = [&s] { s.key(Qt::Key_Left, Qt::ControlModifier); };
+        right();
+        QCOMPARE(s.lastPlayed(), s.address(1));
+        right();
+        QCOMPARE(s.lastPlayed(), s.address(2));
+        right(); // after the last row, the first
+        QCOMPARE(s.lastPlayed(), s.address(0));
+        left(); // no further back than the first
+        QCOMPARE(s.lastPlayed(), s.address(0));
+        right();
+        left();
+        QCOMPARE(s.player->played, (QStringList{s.address(1), s.address(2), s.address(0),
+                                                s.address(0), s.address(1), s.address(0)}));
+        QCOMPARE(s.window->dataControl().currentRow(), 0);
+    }
+
+    void ctrlRTogglesRepeatAndTheTipsNameTheKeys()
+    {
+        Site s;
+        QCheckBox *repeat = s.child<QCheckBox>("Check1");
+        QVERIFY(!repeat->isChecked());
+        s.key(Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(repeat->isChecked());
+        s.key(Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(!repeat->isChecked());
+        QVERIFY(repeat->toolTip().contains(QStringLiteral("Ctrl+R")));
+        const QString tip = s.child<QPushButton>("Command1")->toolTip();
+        for (const char *k : {"Enter", "空格", "Ctrl+→", "Ctrl+←"})
+            QVERIFY2(tip.contains(QString::fromUtf8(k)), k);
+    }
+
+    void tabOrderFollowsTheLayout()
+    {
+        Site s;
+        // Left column (player, play row), the grid with its buttons, the featured column, the
+        // bottom row.
+        const QStringList expected{QStringLiteral("Command1"),    QStringLiteral("Check1"),
+                                   QStringLiteral("Text1"),       QStringLiteral("Text2"),
+                                   QStringLiteral("DataGrid1"),   QStringLiteral("Command5"),
+                                   QStringLiteral("Command10"),   QStringLiteral("Command6"),
+                                   QStringLiteral("Command7(0)"), QStringLiteral("Command7(2)"),
+                                   QStringLiteral("Command7(1)"), QStringLiteral("Command4"),
+                                   QStringLiteral("Command8")};
+        QStringList chain;
+        QWidget *first = s.child<QWidget>("Command1");
+        QWidget *w = first;
+        for (int i = 0; i < 200 && w; ++i, w = w->nextInFocusChain()) {
+            if (i > 0 && w == first) break;
+            if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
+                chain << w->objectName();
+        }
+        QCOMPARE(chain, expected);
+    }
+
+    void aKeyPlayCountsDeadEntriesAfresh()
+    {
+        Site s(8);
+        s.key(Qt::Key_Space);
+        for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
+            s.player->fail(QStringLiteral("找不到或打不开（Not Found）"));
+            QCOMPARE(s.child<QLabel>("Label2")->text(),
+                     QStringLiteral("无法播放：找不到或打不开（Not Found）"));
+            s.window->onTimer();
+        }
+        QVERIFY(s.window->deadEntries().stopped());
+        const int plays = s.player->played.size();
+        s.window->onTimer();
+        QCOMPARE(s.player->played.size(), plays);
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        QVERIFY(!s.window->deadEntries().stopped());
+        QCOMPARE(s.player->played.size(), plays + 1);
+        // Repeat on a dead title stops after five tries too.
+        s.key(Qt::Key_R, Qt::ControlModifier);
+        for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
+            s.player->fail(QStringLiteral("不是能播放的格式"));
+            s.window->onTimer();
+        }
+        QVERIFY(s.window->deadEntries().stopped());
+        QCOMPARE(s.player->played.size(), plays + 1 + DeadEntryGuard::kLimit - 1);
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+        // Without a session bus the desktop's controls take no name and say nothing.
+        QVERIFY(s.t.ctx->mediaControls.busName().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlayerKeys)
+#include "tst_playerkeys.moc"
