@@ -109,7 +109,7 @@ int runClient(int argc, char *argv[])
         });
         clickNs = monotonicNs();
         try {
-            music->onCommand5Clicked();
+            music->onAllVideosClicked();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "MP4 failed: %s\n", qPrintable(describe(e)));
             QApplication::exit(1);

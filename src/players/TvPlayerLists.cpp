@@ -21,57 +21,51 @@ void TvPlayerWindow::fillFeaturedButtons()
     m_ctx.catalogue.walk(sql, {}, [&](const QSqlRecord &row) {
         if (n >= kFeaturedButtons) return;
         m_featuredPids[n] = row.value(QStringLiteral("pid")).toInt();
-        setCaption(m_command7[n], displayText(row.value(QStringLiteral("title"))));
+        setFeaturedCaption(n, displayText(row.value(QStringLiteral("title"))));
         ++n;
     });
-    for (int i = n; i < kFeaturedButtons; ++i) {
-        m_command7[i]->setEnabled(false);
-        setCaption(m_command7[i], QStringLiteral("敬请期待"));
-    }
+    disableFeaturedFrom(n);
 }
 
-void TvPlayerWindow::updateCountCaption()
+// The TV server's videos, as Load shows them.
+void TvPlayerWindow::updateTvVideosCount()
 {
     const QVariant count = m_ctx.catalogue.scalar(
         QStringLiteral("select count(articleid) from article where (DefaultPic like '%mp4%' or "
                        "DefaultPic like '%mov%') and server_ip like ?"),
         {tvServerPattern()});
-    setCaption(m_command5,
+    setCaption(m_allVideosButton,
                QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
 }
 
-void TvPlayerWindow::onCommand7Clicked(int index)
+// Every server's videos, as the all-videos list shows them.
+void TvPlayerWindow::updateAllVideosCount()
 {
-    const int pid = m_featuredPids.at(index);
-    showList(selectTop(m_ctx.catalogue.dialect(), 50,
-                       QStringLiteral("* from article where classid = ? and server_ip like ? "
-                                      "order by UpdateTime desc")),
-             {pid, tvServerPattern()});
-
-    for (QPushButton *b : m_command7)
-        setBackColour(b, QColor());
-    setBackColour(m_command7[index], kGreen);
-
-    setBackColour(m_command6, kGreen);
-    m_command6->setEnabled(true);
-    setCaption(m_command6, QStringLiteral("视频》上传！"));
-
-    m_ctx.state.UploadClassId = QString::number(pid);
-    m_ctx.state.UploadClassTitle = QStringLiteral("  [") + m_command7[index]->text() +
-                                   QStringLiteral("] >> pid:") + QString::number(pid);
-    setWindowTitle(tvIp());
-}
-
-void TvPlayerWindow::onCommand5Clicked()
-{
-    setWindowTitle(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
-                   m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
     const QVariant count = m_ctx.catalogue.scalar(QStringLiteral(
         "select   count(articleid)  from article   where (DefaultPic like '%mp4%' or "
         "DefaultPic like '%mov%'  )   "));
-    setCaption(m_command5,
+    setCaption(m_allVideosButton,
                QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
-    showList(
+}
+
+void TvPlayerWindow::onFeaturedClicked(int index)
+{
+    const int pid = m_featuredPids.at(index);
+    showArticles(selectTop(m_ctx.catalogue.dialect(), 50,
+                           QStringLiteral("* from article where classid = ? and server_ip like ? "
+                                          "order by UpdateTime desc")),
+                 {pid, tvServerPattern()});
+
+    chooseFeatured(index, QString::number(pid));
+    setWindowTitle(tvIp());
+}
+
+void TvPlayerWindow::onAllVideosClicked()
+{
+    setWindowTitle(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
+                   m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
+    updateAllVideosCount();
+    showArticles(
         QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
                        "like '%mov%' )   order by  UpdateTime desc"),
         {});

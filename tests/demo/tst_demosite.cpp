@@ -115,7 +115,7 @@ private slots:
         QVERIFY(music);
         QVERIFY(music->windowTitle().endsWith(
             QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));
-        QCOMPARE(music->Adodc1().model()->rowCount(), 30);
+        QCOMPARE(music->dataControl().model()->rowCount(), 30);
 
         // The five directories in stored order; the row with pid 0 is not offered.
         const QStringList featured = {QStringLiteral("风光纪录"), QStringLiteral("城市夜色"),
@@ -123,17 +123,17 @@ private slots:
                                       QStringLiteral("体育集锦")};
         for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i) {
             const bool used = i < featured.size();
-            QCOMPARE(music->Command7(i)->isEnabled(), used);
-            QCOMPARE(music->Command7(i)->text(),
+            QCOMPARE(music->featuredButton(i)->isEnabled(), used);
+            QCOMPARE(music->featuredButton(i)->text(),
                      used ? featured.at(i) : QStringLiteral("敬请期待"));
         }
         QCOMPARE(music->findChild<QPushButton *>(QStringLiteral("Command5"))->text(),
                  QStringLiteral("全部视频（42个）"));
 
-        music->onCommand7Clicked(0);
-        QCOMPARE(music->Adodc1().model()->rowCount(), 14);
-        music->onCommand7Clicked(4); // the directory without videos
-        QVERIFY(music->Adodc1().isEmpty());
+        music->onFeaturedClicked(0);
+        QCOMPARE(music->dataControl().model()->rowCount(), 14);
+        music->onFeaturedClicked(4); // the directory without videos
+        QVERIFY(music->dataControl().isEmpty());
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 

@@ -103,13 +103,14 @@ private slots:
         TvPlayerWindow window(*t.ctx);
         window.load();
         window.show();
-        window.onCommand1Clicked();
+        window.onPlayClicked();
         QCOMPARE(window.windowTitle(),
                  serverIp + QStringLiteral("/tv_iis_tessavane_com/first.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(),
                                   serverIp + QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
                                   15000);
-        QCOMPARE(window.Adodc1().field(QStringLiteral("title")).toString(), QStringLiteral("第二"));
+        QCOMPARE(window.dataControl().field(QStringLiteral("title")).toString(),
+                 QStringLiteral("第二"));
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 };

@@ -72,13 +72,16 @@ struct Site
     QStringList gridTitles()
     {
         QStringList titles;
-        DataControl &dc = window->Adodc1();
+        DataControl &dc = window->dataControl();
         const int column = dc.model()->record().indexOf(QStringLiteral("title"));
         for (int r = 0; r < dc.model()->rowCount(); ++r)
             titles << dc.model()->index(r, column).data().toString();
         return titles;
     }
-    QString currentTitle() { return window->Adodc1().field(QStringLiteral("title")).toString(); }
+    QString currentTitle()
+    {
+        return window->dataControl().field(QStringLiteral("title")).toString();
+    }
 };
 
 } // namespace
@@ -109,7 +112,7 @@ private slots:
         QCOMPARE(s.caption(QStringLiteral("Command7(2)")), QStringLiteral("空目录"));
         QVERIFY(s.child<QPushButton>(QStringLiteral("Command7(2)"))->isEnabled());
         for (int i = 3; i < TvPlayerWindow::kFeaturedButtons; ++i) {
-            QPushButton *b = s.window->Command7(i);
+            QPushButton *b = s.window->featuredButton(i);
             QCOMPARE(b->text(), QStringLiteral("敬请期待"));
             QVERIFY(!b->isEnabled());
         }
@@ -119,8 +122,8 @@ private slots:
         QCOMPARE(s.t.ctx->state.SiteHost, QStringLiteral("127.0.0.1"));
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
         QVERIFY(s.player->played.isEmpty()); // Load does not play
-        QVERIFY(s.window->Timer1()->isActive());
-        QCOMPARE(s.window->Timer1()->interval(), 1000);
+        QVERIFY(s.window->timer()->isActive());
+        QCOMPARE(s.window->timer()->interval(), 1000);
     }
 
     void loadInsertsAMissingSettingsRow()
@@ -145,8 +148,8 @@ private slots:
         s.catalogue.exec(QStringLiteral("delete from Performance where title15 is not null"));
         s.open();
         for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i) {
-            QCOMPARE(s.window->Command7(i)->text(), QStringLiteral("敬请期待"));
-            QVERIFY(!s.window->Command7(i)->isEnabled());
+            QCOMPARE(s.window->featuredButton(i)->text(), QStringLiteral("敬请期待"));
+            QVERIFY(!s.window->featuredButton(i)->isEnabled());
         }
     }
 
@@ -155,12 +158,12 @@ private slots:
         Site s;
         s.open();
         for (int click = 0; click < 2; ++click) { // twice: same result
-            QTest::mouseClick(s.window->Command7(0), Qt::LeftButton);
+            QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
             // Every file of the directory on the TV server, whatever its kind.
             QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("文档"), QStringLiteral("歌曲"),
                                                   QStringLiteral("旧闻")}));
             for (int i = 0; i < TvPlayerWindow::kFeaturedButtons; ++i)
-                QCOMPARE(backColour(s.window->Command7(i)) == kGreen, i == 0);
+                QCOMPARE(backColour(s.window->featuredButton(i)) == kGreen, i == 0);
             QPushButton *upload = s.child<QPushButton>(QStringLiteral("Command6"));
             QVERIFY(upload->isEnabled());
             QCOMPARE(upload->text(), QStringLiteral("视频》上传！"));
@@ -169,10 +172,11 @@ private slots:
             QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [纪录片] >> pid:3"));
             QCOMPARE(s.window->windowTitle(), QStringLiteral("127.0.0.1:6818"));
         }
-        QTest::mouseClick(s.window->Command7(2), Qt::LeftButton); // the directory without videos
+        QTest::mouseClick(s.window->featuredButton(2),
+                          Qt::LeftButton); // the directory without videos
         QVERIFY(s.gridTitles().isEmpty());
-        QVERIFY(backColour(s.window->Command7(2)) == kGreen);
-        QVERIFY(!backColour(s.window->Command7(0)).isValid());
+        QVERIFY(backColour(s.window->featuredButton(2)) == kGreen);
+        QVERIFY(!backColour(s.window->featuredButton(0)).isValid());
         QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("9"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
@@ -182,14 +186,14 @@ private slots:
         Site s;
         s.t.ctx->config.setText(QStringLiteral("RegistrationNotice"), QStringLiteral("备案123"));
         s.open();
-        QTest::mouseClick(s.window->Command7(1), Qt::LeftButton);
+        QTest::mouseClick(s.window->featuredButton(1), Qt::LeftButton);
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
         QCOMPARE(s.window->windowTitle(), QStringLiteral("正在播放MP4...（备案123）"));
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
         QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
                                               QStringLiteral("旧闻")}));
         // The featured choice stays as it was.
-        QCOMPARE(backColour(s.window->Command7(1)), kGreen);
+        QCOMPARE(backColour(s.window->featuredButton(1)), kGreen);
         QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("5"));
     }
 
@@ -206,8 +210,8 @@ private slots:
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
         QCOMPARE(s.window->windowTitle(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
 
-        s.window->Adodc1().moveNext(); // the row whose authorname is null
-        s.window->onCommand1Clicked();
+        s.window->dataControl().moveNext(); // the row whose authorname is null
+        s.window->onPlayClicked();
         QCOMPARE(s.label(QStringLiteral("Label2")),
                  QStringLiteral("    上传时间：2026-01-02 08:00:00   大小："));
     }
@@ -217,7 +221,7 @@ private slots:
         Site s;
         s.open();
         s.player->failOnSetUrl = true;
-        s.window->onCommand1Clicked();
+        s.window->onPlayClicked();
         QVERIFY(s.player->played.isEmpty());
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("播放中：【3】 新闻"));
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
@@ -227,13 +231,13 @@ private slots:
     {
         Site s;
         s.open();
-        s.window->onCommand7Clicked(2);
+        s.window->onFeaturedClicked(2);
         for (int state : {PlayStateEnded, PlayStateStopped, PlayStateReady}) {
             s.player->state = state;
-            s.window->onTimer1();
+            s.window->onTimer();
         }
-        s.window->onCommand1Clicked();
-        s.window->onCommand8Clicked();
+        s.window->onPlayClicked();
+        s.window->onDownloadClicked();
         QVERIFY(s.player->played.isEmpty());
         QVERIFY(s.t.starter.started.isEmpty());
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
@@ -257,9 +261,9 @@ private slots:
         QFETCH(bool, moves);
         Site s;
         s.open();
-        s.window->onCommand1Clicked();
+        s.window->onPlayClicked();
         s.player->state = state;
-        s.window->onTimer1();
+        s.window->onTimer();
         QCOMPARE(s.currentTitle(), moves ? QStringLiteral("歌曲") : QStringLiteral("新闻"));
         QCOMPARE(s.player->played.size(), moves ? 2 : 1);
     }
@@ -268,13 +272,13 @@ private slots:
     {
         Site s;
         s.open();
-        s.window->Adodc1().setCurrentRow(2); // the last row
-        s.window->onCommand1Clicked();
+        s.window->dataControl().setCurrentRow(2); // the last row
+        s.window->onPlayClicked();
         s.player->state = PlayStateEnded;
-        s.window->onTimer1();
-        QVERIFY(s.window->Adodc1().eof());
+        s.window->onTimer();
+        QVERIFY(s.window->dataControl().eof());
         QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
-        s.window->onTimer1();
+        s.window->onTimer();
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
         QCOMPARE(s.player->played.last(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
     }
@@ -284,10 +288,10 @@ private slots:
         Site s;
         s.open();
         s.child<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
-        s.window->onCommand1Clicked();
+        s.window->onPlayClicked();
         for (int state : {PlayStateEnded, PlayStateStopped}) {
             s.player->state = state;
-            s.window->onTimer1();
+            s.window->onTimer();
         }
         QCOMPARE(s.player->played,
                  QStringList(3, kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
@@ -345,15 +349,15 @@ private slots:
     {
         Site s;
         s.open();
-        s.window->onCommand1Clicked();
+        s.window->onPlayClicked();
         QVERIFY(QFile::remove(s.catalogue.path()));
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
-        QTest::mouseClick(s.window->Command7(0), Qt::LeftButton);
+        QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
         QCOMPARE(s.t.dialogs.messages().size(), 2);
         QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
         QVERIFY(s.window->isVisible());
-        QVERIFY(s.window->Timer1()->isActive());
+        QVERIFY(s.window->timer()->isActive());
         QCOMPARE(s.gridTitles().size(), 3); // the list shown before stays
 
         s.player->state = PlayStateEnded;
