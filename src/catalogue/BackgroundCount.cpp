@@ -41,8 +41,8 @@ CountResult runCount(const ConnectionSource &source, const QString &sql, const Q
 BackgroundCounts::BackgroundCounts()
 {
     m_pool.setObjectName(QStringLiteral("counts"));
-    // Two counts at a time is plenty on a desktop and keeps the catalogue's readers few.
-    m_pool.setMaxThreadCount(2);
+    // One count at a time: the interface thread keeps a core of its own on a small machine.
+    m_pool.setMaxThreadCount(1);
     m_pool.setExpiryTimeout(5000);
 }
 
@@ -71,10 +71,14 @@ void BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
     // after that is never delivered.
     auto *watcher = new Watcher(receiver);
     watcher->setObjectName(QLatin1String(kWatcherName));
+    // A count nobody waits for any more is not run when it has not started yet.
+    QObject::connect(watcher, &QObject::destroyed,
+                     [future = promise->future()]() mutable { future.cancel(); });
     QObject::connect(watcher, &Watcher::finished, watcher,
                      [watcher, &dialogs, action, show = std::move(show)] {
-                         const CountResult result = watcher->future().result();
                          watcher->deleteLater();
+                         if (watcher->future().resultCount() == 0) return;
+                         const CountResult result = watcher->future().result();
                          guarded(dialogs, action, [&] {
                              if (!result.ok) throw Failure(result.text);
                              show(result.text);
@@ -82,7 +86,7 @@ void BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
                      });
     watcher->setFuture(promise->future());
     m_pool.start([promise, source, sql, params] {
-        promise->addResult(runCount(source, sql, params));
+        if (!promise->isCanceled()) promise->addResult(runCount(source, sql, params));
         promise->finish();
     });
 }
