@@ -1,6 +1,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "startup/Client.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     site::chooseMediaBackend();
     // Storing a secret needs no window system: it runs from a terminal and exits.
     const bool secretOnly = site::wantsSetSecret(argc, argv);
+    if (!secretOnly) site::startFontWarmUp();
     std::unique_ptr<QCoreApplication> app;
     if (secretOnly)
         app = std::make_unique<QCoreApplication>(argc, argv);

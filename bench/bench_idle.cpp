@@ -13,6 +13,7 @@
 #include "startup/AppContext.h"
 #include "startup/Client.h"
 #include "startup/CommandLine.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -52,7 +53,9 @@ void idleFor(int msecs)
 
 int main(int argc, char *argv[])
 {
+    startFontWarmUp();
     chooseMediaBackend();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     int seconds = 60;

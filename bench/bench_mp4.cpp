@@ -16,6 +16,7 @@
 #include "startup/AppContext.h"
 #include "startup/Client.h"
 #include "startup/CommandLine.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QAbstractItemModel>
@@ -53,6 +54,7 @@ void printKb(const char *key, qint64 kb)
 
 int runClient(int argc, char *argv[])
 {
+    startFontWarmUp();
     chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));

@@ -14,6 +14,7 @@
 #include "startup/AppContext.h"
 #include "startup/Client.h"
 #include "startup/CommandLine.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QAbstractItemModel>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     const qint64 t0 = qEnvironmentVariableIsSet("BENCH_T0_NS")
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
+    startFontWarmUp();
     chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
