@@ -2,6 +2,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "startup/Client.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
         site::KeychainStore store;
         return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
+    site::startFontWarmUp();
     site::prepareBrowserEngine();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("siteclient"));

@@ -179,6 +179,21 @@ bool ensureSite(const BenchSite &site, int articles, bool fresh)
     return ok;
 }
 
+bool ensureServerData(const BenchSite &site)
+{
+    // The data server of the bench site (Class row 1382) is 127.0.0.1, beside the catalogue.
+    const QString path =
+        QFileInfo(site.databasePath).absolutePath() + QStringLiteral("/kqserver_data.sqlite");
+    if (QFileInfo(path).isFile()) return true;
+    try {
+        createEmbeddedDatabase(path);
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "bench data: %s\n", qPrintable(e.message()));
+        return false;
+    }
+    return true;
+}
+
 bool setTvIp(const BenchSite &site, const QString &tvIp)
 {
     return withDatabase(site, [&tvIp](QSqlDatabase &db) {

@@ -26,6 +26,8 @@ QString defaultSiteRoot(int articles);
 // Builds the site with that many article rows unless one with exactly that many is there
 // already (or fresh is set). Returns false and prints why on failure.
 bool ensureSite(const BenchSite &site, int articles, bool fresh);
+// The server-data database beside the catalogue (its schema, no rows) unless it is there.
+bool ensureServerData(const BenchSite &site);
 // Points the settings row at another TV server (an empty TV list when no row lies on it).
 bool setTvIp(const BenchSite &site, const QString &tvIp);
 

@@ -16,6 +16,7 @@
 #include "startup/AppContext.h"
 #include "startup/Client.h"
 #include "startup/CommandLine.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QAbstractItemModel>
@@ -53,6 +54,7 @@ void printKb(const char *key, qint64 kb)
 
 int runClient(int argc, char *argv[])
 {
+    startFontWarmUp();
     chooseMediaBackend();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
@@ -105,6 +107,11 @@ int runClient(int argc, char *argv[])
                              static_cast<PrintingDialogs &>(*client->dialogs).shown == 0
                          ? 0
                          : 1;
+            // The caption's count comes when its worker is done; the list did not wait for it.
+            ctx.counts.waitForDone();
+            QCoreApplication::processEvents();
+            std::printf("count_ns %lld\n", static_cast<long long>(monotonicNs() - clickNs));
+            std::printf("caption_after %s\n", qPrintable(command5->text()));
             QApplication::exit(result);
         });
         clickNs = monotonicNs();
@@ -134,6 +141,7 @@ struct ClientSeries
     std::vector<double> hwmBeforeMb; // the client's peak with its list, before the click
     std::vector<double> hwmAfterMb;  // peak over the click (after a reset), or the process's peak
     std::vector<double> lifePeakMb;  // the process's peak including the click
+    std::vector<double> countMs;     // click until the caption's count was written
     QString caption;
     QString rowsBefore;
     QString rowsAfter;
@@ -177,7 +185,8 @@ void runClients(const BenchSite &site, const QString &tvIp, int runs, const QStr
         s.hwmBeforeMb.push_back(mb(value("hwm_before_kb")));
         s.hwmAfterMb.push_back(mb(value("hwm_after_kb")));
         s.lifePeakMb.push_back(std::max(s.hwmBeforeMb.back(), s.hwmAfterMb.back()));
-        s.caption = value("caption");
+        s.countMs.push_back(value("count_ns").toLongLong() / 1e6);
+        s.caption = value("caption_after");
         s.rowsBefore = value("rows_before");
         s.rowsAfter = value("rows_after");
         s.peakReset = s.peakReset && value("peak_reset") == QLatin1String("1");
@@ -264,9 +273,11 @@ int runDriver(int argc, char *argv[])
                 median(allHandler), minimum(allHandler));
     std::printf("client, click until the grid has painted them  median %8.1f ms  min %8.1f ms\n",
                 median(allPainted), minimum(allPainted));
+    std::printf("client, click until the caption has its count  median %8.1f ms\n",
+                median(withList.countMs));
     const double ratio = median(allPainted) / shellMedian;
-    std::printf("ratio to the shell (painted) %.2f, (model) %.2f (target at most 1.50): %s\n",
-                ratio, median(allHandler) / shellMedian, ratio <= 1.5 ? "met" : "MISSED");
+    std::printf("ratio to the shell (painted) %.2f, (model) %.2f\n", ratio,
+                median(allHandler) / shellMedian);
     std::printf(
         "rows in the grid: before %s (with TV list), %s (empty TV list); after %s; caption %s\n",
         qPrintable(withList.rowsBefore), qPrintable(emptyList.rowsBefore),
@@ -286,10 +297,12 @@ int runDriver(int argc, char *argv[])
     const double overEmpty =
         std::max(median(emptyList.lifePeakMb), median(withList.lifePeakMb)) - emptyPeak;
     std::printf("  peak with the MP4 list above the client with an empty list: %.1f MB "
-                "(target at most 150): %s\n",
+                "(at most 150): %s\n",
                 overEmpty, overEmpty <= 150 ? "met" : "MISSED");
     const int failures = withList.failures + emptyList.failures;
     if (failures) std::printf("failed client runs: %d\n", failures);
+    std::printf("target MP4 first rows: %.2fx the shell (0.30x the shell): %s\n", ratio,
+                ratio <= 0.3 ? "met" : "MISSED");
     return failures ? 1 : 0;
 }
 

@@ -1,9 +1,11 @@
-// Start-up benchmark: runs the start-up client (an embedded catalogue of 100,000 articles) and the
-// bare-window floor program in turn on the offscreen platform and reports the time from process
-// start until each shows its painted window, as median and minimum, and their ratio.
+// Start-up benchmark: runs the start-up client (embedded catalogues of 100,000 and 1,000,000
+// articles) and the bare-window floor program in turn on the offscreen platform and reports the
+// time from process start until each shows its painted window, as median and minimum, and their
+// ratio; then one target line per catalogue size and one for Qt WebEngine.
 //
 //   bench_startup [--runs N] [--rows N] [--data DIR] [--fresh] [--client PROGRAM]
-// --client runs another build of the start-up client (to compare a change).
+// --rows measures one size only; --client runs another build of the start-up client (to compare a
+// change).
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
@@ -65,42 +67,22 @@ void printSeries(const char *name, const Series &s)
         median(s.rssMb));
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+struct Measured
 {
-    QCoreApplication app(argc, argv);
-    int runs = 15;
-    int rows = 100000;
-    QString data;
-    bool fresh = false;
-    QString clientProgram;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args.at(++i).toInt();
-        else if (a == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args.at(++i).toInt();
-        else if (a == QLatin1String("--data") && i + 1 < args.size())
-            data = args.at(++i);
-        else if (a == QLatin1String("--fresh"))
-            fresh = true;
-        else if (a == QLatin1String("--client") && i + 1 < args.size())
-            clientProgram = args.at(++i);
-        else {
-            std::fprintf(stderr, "usage: bench_startup [--runs N] [--rows N] [--data DIR] "
-                                 "[--fresh] [--client PROGRAM]\n");
-            return 2;
-        }
-    }
-    if (runs < 1 || rows < 1) {
-        std::fprintf(stderr, "--runs and --rows must be positive\n");
-        return 2;
-    }
+    int rows = 0;
+    double ratio = 0;
+    bool ok = false;
+    QString webEngine;
+    QString mediaBackend;
+};
 
+// Both programs in turn at one catalogue size; prints the series and the client's phases.
+Measured measure(int rows, int runs, const QString &data, bool fresh, QString clientProgram)
+{
+    Measured m;
+    m.rows = rows;
     const BenchSite site = siteAt(data.isEmpty() ? defaultSiteRoot(rows) : data);
-    if (!ensureSite(site, rows, fresh)) return 1;
+    if (!ensureSite(site, rows, fresh)) return m;
 
     const QString dir = QCoreApplication::applicationDirPath();
     if (clientProgram.isEmpty()) clientProgram = dir + QStringLiteral("/bench_startup_client");
@@ -121,8 +103,8 @@ int main(int argc, char *argv[])
         runOnce(client, outPath, clientRuns);
     }
     if (floorRuns.readyMs.empty() || clientRuns.readyMs.empty()) {
-        std::fprintf(stderr, "no successful run\n");
-        return 1;
+        std::fprintf(stderr, "no successful run with %d rows\n", rows);
+        return m;
     }
 
     std::printf(
@@ -130,10 +112,9 @@ int main(int argc, char *argv[])
         runs);
     printSeries("floor (QApplication + QWidget)", floorRuns);
     printSeries("client (TV player with its list)", clientRuns);
-    const double ratio = median(clientRuns.readyMs) / median(floorRuns.readyMs);
-    std::printf("ratio of medians %.2f, of minimums %.2f (target at most 1.50): %s\n", ratio,
-                minimum(clientRuns.readyMs) / minimum(floorRuns.readyMs),
-                ratio <= 1.5 ? "met" : "MISSED");
+    m.ratio = median(clientRuns.readyMs) / median(floorRuns.readyMs);
+    std::printf("ratio of medians %.2f, of minimums %.2f\n", m.ratio,
+                minimum(clientRuns.readyMs) / minimum(floorRuns.readyMs));
     const Series &c = clientRuns;
     if (!c.phaseMs[3].empty()) {
         std::printf(
@@ -146,11 +127,78 @@ int main(int argc, char *argv[])
     std::printf("ratio of CPU time (whole runs) %.2f\n",
                 median(clientRuns.cpuMs) / median(floorRuns.cpuMs));
     std::printf("rows in the TV player's grid: %s\n", qPrintable(clientRuns.rows));
-    std::printf("Qt WebEngine mapped in the client at that moment: %s\n",
-                qPrintable(clientRuns.webEngine.isEmpty() ? QStringLiteral("(unknown)")
-                                                          : clientRuns.webEngine));
-    std::printf("media backend of the client's player: %s\n", qPrintable(clientRuns.mediaBackend));
+    std::printf("media backend mapped at that moment: %s\n",
+                qPrintable(clientRuns.mediaBackend.isEmpty() ? QStringLiteral("(unknown)")
+                                                             : clientRuns.mediaBackend));
     if (floorRuns.failures || clientRuns.failures)
         std::printf("failed runs: floor %d, client %d\n", floorRuns.failures, clientRuns.failures);
-    return floorRuns.failures || clientRuns.failures ? 1 : 0;
+    std::printf("\n");
+    m.webEngine = clientRuns.webEngine;
+    m.mediaBackend = clientRuns.mediaBackend;
+    m.ok = !floorRuns.failures && !clientRuns.failures;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 15;
+    std::vector<int> rowCounts = {100000, 1000000};
+    QString data;
+    bool fresh = false;
+    QString clientProgram;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--runs") && i + 1 < args.size())
+            runs = args.at(++i).toInt();
+        else if (a == QLatin1String("--rows") && i + 1 < args.size())
+            rowCounts = {args.at(++i).toInt()};
+        else if (a == QLatin1String("--data") && i + 1 < args.size())
+            data = args.at(++i);
+        else if (a == QLatin1String("--fresh"))
+            fresh = true;
+        else if (a == QLatin1String("--client") && i + 1 < args.size())
+            clientProgram = args.at(++i);
+        else {
+            std::fprintf(stderr, "usage: bench_startup [--runs N] [--rows N] [--data DIR] "
+                                 "[--fresh] [--client PROGRAM]\n");
+            return 2;
+        }
+    }
+    if (runs < 1 || rowCounts.front() < 1) {
+        std::fprintf(stderr, "--runs and --rows must be positive\n");
+        return 2;
+    }
+    if (!data.isEmpty() && rowCounts.size() > 1) {
+        std::fprintf(stderr, "--data needs --rows: one folder holds one catalogue size\n");
+        return 2;
+    }
+
+    std::vector<Measured> results;
+    for (int rows : rowCounts)
+        results.push_back(measure(rows, runs, data, fresh, clientProgram));
+
+    // The targets, one line each, last.
+    bool allRan = true;
+    QString webEngine;
+    for (const Measured &m : results) {
+        allRan = allRan && m.ok;
+        if (m.ratio <= 0) {
+            std::printf("target start-up %d rows: no run (1.50x the floor): MISSED\n", m.rows);
+            continue;
+        }
+        std::printf("target start-up %d rows: %.2fx the floor (1.50x the floor): %s\n", m.rows,
+                    m.ratio, m.ratio <= 1.5 ? "met" : "MISSED");
+        if (!m.webEngine.isEmpty() && m.webEngine != QLatin1String("none"))
+            webEngine = m.webEngine;
+        else if (webEngine.isEmpty())
+            webEngine = m.webEngine;
+    }
+    if (webEngine.isEmpty()) webEngine = QStringLiteral("(unknown)");
+    std::printf("target WebEngine at start-up: %s (none): %s\n", qPrintable(webEngine),
+                webEngine == QLatin1String("none") ? "met" : "MISSED");
+    return allRan ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "startup/AppContext.h"
 #include "startup/Client.h"
 #include "startup/CommandLine.h"
+#include "startup/Fonts.h"
 #include "startup/Startup.h"
 
 #include <QAbstractItemModel>
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     const qint64 t0 = qEnvironmentVariableIsSet("BENCH_T0_NS")
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
+    startFontWarmUp();
     chooseMediaBackend();
     prepareBrowserEngine();
     QApplication app(argc, argv);

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev
   libqt6sql6-sqlite libqt6sql6-odbc qt6-qpa-plugins
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libfontconfig-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgtest-dev libgmock-dev googletest libbenchmark-dev

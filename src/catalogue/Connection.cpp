@@ -1,5 +1,6 @@
 #include "catalogue/Connection.h"
 
+#include "catalogue/BackgroundCount.h"
 #include "catalogue/ConnectionString.h"
 #include "platform/Failure.h"
 
@@ -85,7 +86,7 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
                               .arg(shown, server, name));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         // mode=rw: opening never creates a missing file.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(sqliteConnectOptions());
         db.setDatabaseName(QStringLiteral("file:") + QFileInfo(path).absoluteFilePath() +
                            QStringLiteral("?mode=rw"));
         m_dialect = Dialect::Sqlite;

@@ -1,6 +1,7 @@
 // The TV player's lists: featured directories and all videos.
 #include "catalogue/Dialect.h"
 #include "platform/Ui.h"
+#include "players/CountCaption.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
 #include "startup/AppContext.h"
@@ -27,25 +28,23 @@ void TvPlayerWindow::fillFeaturedButtons()
     disableFeaturedFrom(n);
 }
 
-// The TV server's videos, as Load shows them.
+// The TV server's videos, as Load shows them. The count runs off the interface thread: the
+// window and its first list do not wait for it.
 void TvPlayerWindow::updateTvVideosCount()
 {
-    const QVariant count = m_ctx.catalogue.scalar(
-        QStringLiteral("select count(articleid) from article where (DefaultPic like '%mp4%' or "
-                       "DefaultPic like '%mov%') and server_ip like ?"),
-        {tvServerPattern()});
-    setCaption(m_allVideosButton,
-               QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
+    countIntoCaption(m_ctx, m_allVideosButton, QStringLiteral("全部视频计数"),
+                     QStringLiteral("select count(articleid) from article where (DefaultPic like "
+                                    "'%mp4%' or DefaultPic like '%mov%') and server_ip like ?"),
+                     {tvServerPattern()}, QStringLiteral("全部视频（"), QStringLiteral("个）"));
 }
 
-// Every server's videos, as the all-videos list shows them.
+// Every server's videos, as the all-videos list shows them; replaces a count still running.
 void TvPlayerWindow::updateAllVideosCount()
 {
-    const QVariant count = m_ctx.catalogue.scalar(QStringLiteral(
-        "select   count(articleid)  from article   where (DefaultPic like '%mp4%' or "
-        "DefaultPic like '%mov%'  )   "));
-    setCaption(m_allVideosButton,
-               QStringLiteral("全部视频（") + displayText(count) + QStringLiteral("个）"));
+    countIntoCaption(m_ctx, m_allVideosButton, QStringLiteral("全部视频计数"),
+                     QStringLiteral("select   count(articleid)  from article   where (DefaultPic "
+                                    "like '%mp4%' or DefaultPic like '%mov%'  )   "),
+                     {}, QStringLiteral("全部视频（"), QStringLiteral("个）"));
 }
 
 void TvPlayerWindow::onFeaturedClicked(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BackgroundCount.h"
 #include "catalogue/Connection.h"
 #include "platform/DriveC.h"
 #include "platform/WatchedProcess.h"
@@ -49,8 +50,12 @@ public:
     WatchedProcess tunnelClient;
     // Host lookup (the system resolver); tests may put a resolver of their own here.
     std::function<QString(const QString &)> resolve;
+    // Counts off the user-interface thread; the context waits for them when it goes.
+    BackgroundCounts counts;
 
     CatalogueBackend backend() const;
+    // The shared connection as a worker thread can open it again.
+    ConnectionSource catalogueSource() const { return {catalogue.connectionString(), backend()}; }
     SettingsFile settingsFile() const;
     QString text(const QString &key) const { return config.text(key); }
 

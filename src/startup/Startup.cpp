@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
 #include "startup/AppContext.h"
+#include "startup/Fonts.h"
 
 namespace site {
 
@@ -25,6 +26,7 @@ void openCatalogue(AppContext &ctx)
     s.DataServerHost =
         ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))
             .toString();
+    chooseInterfaceFont();
     if (!ctx.windows.show(QStringLiteral("music")))
         throw Failure(QStringLiteral("播放窗口没有打开。"));
 }
@@ -37,6 +39,7 @@ FirstWindow runMain(AppContext &ctx)
 
     const SettingsFile file = ctx.settingsFile();
     if (!file.exists()) {
+        chooseInterfaceFont();
         ctx.windows.show(QStringLiteral("csh"));
         return FirstWindow::Initialisation;
     }
@@ -72,6 +75,7 @@ FirstWindow runMain(AppContext &ctx)
                                 QStringLiteral("\n\n") + describe(e),
                             QString::fromUtf8(kDataConnectTitle));
     }
+    chooseInterfaceFont();
     ctx.windows.show(QStringLiteral("sys"));
     return FirstWindow::Settings;
 }

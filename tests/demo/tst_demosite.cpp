@@ -161,8 +161,8 @@ private slots:
             QCOMPARE(music->featuredButton(i)->text(),
                      used ? featured.at(i) : QStringLiteral("敬请期待"));
         }
-        QCOMPARE(music->findChild<QPushButton *>(QStringLiteral("Command5"))->text(),
-                 QStringLiteral("全部视频（42个）"));
+        QTRY_COMPARE(music->findChild<QPushButton *>(QStringLiteral("Command5"))->text(),
+                     QStringLiteral("全部视频（42个）"));
 
         music->onFeaturedClicked(0);
         QCOMPARE(music->dataControl().model()->rowCount(), 14);

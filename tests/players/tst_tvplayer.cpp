@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,7 +28,7 @@ struct Site
     CatalogueFixture catalogue;
     TestContext t{catalogue.folder()};
     ScriptedPlayer *player = nullptr;
-    TvPlayerWindow *window = nullptr;
+    QPointer<TvPlayerWindow> window;
 
     Site()
     {
@@ -105,8 +106,8 @@ private slots:
         QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("新闻"), QStringLiteral("歌曲"),
                                               QStringLiteral("旧闻")}));
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
-        // The count leaves out mp3 and other servers.
-        QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
+        // The count arrives after Load; it leaves out mp3 and other servers.
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
         QCOMPARE(s.caption(QStringLiteral("Command7(0)")), QStringLiteral("纪录片"));
         QCOMPARE(s.caption(QStringLiteral("Command7(1)")), QStringLiteral("新闻联播"));
         QCOMPARE(s.caption(QStringLiteral("Command7(2)")), QStringLiteral("空目录"));
@@ -189,12 +190,30 @@ private slots:
         QTest::mouseClick(s.window->featuredButton(1), Qt::LeftButton);
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
         QCOMPARE(s.window->windowTitle(), QStringLiteral("正在播放MP4...（备案123）"));
+        // Every server's count replaces the TV server's, even one still running.
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
+        QVERIFY(s.t.ctx->counts.waitForDone(10000));
+        QTest::qWait(20);
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
         QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
                                               QStringLiteral("旧闻")}));
         // The featured choice stays as it was.
         QCOMPARE(backColour(s.window->featuredButton(1)), kGreen);
         QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("5"));
+    }
+
+    // The window is shown before its count is ready, and may be closed before it arrives.
+    void countArrivesAfterTheWindowOrNotAtAll()
+    {
+        Site s;
+        s.open();
+        QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("MP4"));
+        QCOMPARE(s.gridTitles().size(), 3);
+        s.window->close(); // deleted on close, with its count pending
+        QTRY_VERIFY(!s.window);
+        QVERIFY(s.t.ctx->counts.waitForDone(10000));
+        QTest::qWait(20);
+        QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
     void playShowsTheEntry()
@@ -354,8 +373,10 @@ private slots:
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
         QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
-        QCOMPARE(s.t.dialogs.messages().size(), 2);
+        // The list and featured buttons fail at once, the count when its worker has failed.
+        QTRY_COMPARE(s.t.dialogs.messages().size(), 3);
         QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
+        QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“全部视频计数”")).size(), 1);
         QVERIFY(s.window->isVisible());
         QVERIFY(s.window->timer()->isActive());
         QCOMPARE(s.gridTitles().size(), 3); // the list shown before stays
