@@ -6,6 +6,7 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/SiteWindow.h"
 #include "startup/Windows.h"
+#include "support/PageSite.h"
 #include "support/Fixtures.h"
 
 #include <QAbstractButton>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+SITE_BROWSER_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"
