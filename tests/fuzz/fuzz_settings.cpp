@@ -2,6 +2,7 @@
 // odd - a file's bytes: reading never fails, and the fields it yields, written again, read back;
 // even - six values in UTF-16: a refused value writes nothing, an accepted one reads back as
 // written (trimmed, field 6 a copy of field 0).
+// For one input in four (bits 1 and 2 set) the values go through the real file.
 
 #include "FuzzSupport.h"
 #include "platform/Failure.h"
@@ -14,6 +15,19 @@ using site::SettingsFile;
 
 namespace {
 
+// In memory: what the writer makes, the reader gives back.
+void roundTripInMemory(const QStringList &values)
+{
+    if (SettingsFile::unsafeValueIndex(values) >= 0) return;
+    QStringList expected;
+    for (const QString &v : values)
+        expected << site::trimSpaces(v);
+    expected << expected.first();
+    const QStringList back = SettingsFile::fieldsOf(SettingsFile::lineFor(values));
+    if (back != expected) fuzz::finding("read back differs", back.join(QLatin1Char('|')));
+}
+
+// Through the real file, which is slow beside the rest.
 void roundTrip(const QStringList &values)
 {
     static const QString path = fuzz::workFile("servertemptv.txt");
@@ -54,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         values = fuzz::utf16Values(rest, 6);
     }
-    roundTrip(values);
+    if ((data[0] & 6) == 6)
+        roundTrip(values);
+    else
+        roundTripInMemory(values);
     return 0;
 }
