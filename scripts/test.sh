@@ -17,7 +17,8 @@ if [ "$SANITIZE" = 1 ]; then
   BUILD_DIR="${SITECLIENT_BUILD_DIR:-build-sanitize}"
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSITECLIENT_SANITIZE=ON \
     -DSITECLIENT_BENCH=OFF
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
+  # Full stacks on allocation, so that a leak is matched by the library that made it.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
 else

@@ -24,9 +24,16 @@ const QString kLocalPortKey = QStringLiteral("local_port  =");
 const QString kRemotePortKey = QStringLiteral("remote_port  =");
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString sectionHeader(int k)
+// "[ssh0]" to "[ssh15]", made once: the reader compares every line with them.
+const QString &sectionHeader(int k)
 {
-    return QStringLiteral("[ssh%1]").arg(k);
+    static const std::array<QString, FrpcValues::kGroups> headers = [] {
+        std::array<QString, FrpcValues::kGroups> h;
+        for (int g = 0; g < FrpcValues::kGroups; ++g)
+            h[g] = QStringLiteral("[ssh%1]").arg(g * 3);
+        return h;
+    }();
+    return headers.at(k / 3);
 }
 
 QString shown(const QString &path)
