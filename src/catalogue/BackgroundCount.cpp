@@ -1,5 +1,6 @@
 #include "catalogue/BackgroundCount.h"
 
+#include "catalogue/Connection.h"
 #include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/Text.h"
@@ -95,8 +96,9 @@ QString sqliteConnectOptions()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     const bool uiThread = !app || QThread::currentThread() == app->thread();
-    return uiThread ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=500")
-                    : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000");
+    // A lock must not hold the interface; a worker may wait for it.
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+        .arg(uiThread ? Connection::kLockWaitMs : 5000);
 }
 
 } // namespace site

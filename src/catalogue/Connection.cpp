@@ -45,11 +45,13 @@ QSqlDatabase Connection::database() const
 
 bool Connection::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && database().isOpen();
+    return m_open;
 }
 
 void Connection::close()
 {
+    m_open = false;
+    m_broken = false;
     if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = database();
@@ -70,11 +72,19 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
 {
     close();
     m_connectionString = connectionString;
-    const QString shown = maskPassword(connectionString);
-    if (backend.embedded) {
-        const QString server = connectionStringValue(connectionString, QStringLiteral("server"));
-        const QString name = connectionStringValue(connectionString, QStringLiteral("database"));
-        const QString path = embeddedPath(connectionString, backend.folder);
+    m_backend = backend;
+    connect();
+    m_open = true;
+}
+
+void Connection::connect()
+{
+    if (QSqlDatabase::contains(m_name)) QSqlDatabase::removeDatabase(m_name);
+    const QString shown = maskPassword(m_connectionString);
+    if (m_backend.embedded) {
+        const QString server = connectionStringValue(m_connectionString, QStringLiteral("server"));
+        const QString name = connectionStringValue(m_connectionString, QStringLiteral("database"));
+        const QString path = embeddedPath(m_connectionString, m_backend.folder);
         // Names with path separators would reach outside the catalogue folder.
         const bool plain = !server.isEmpty() && !name.isEmpty() &&
                            !server.contains(QLatin1Char('/')) &&
@@ -99,30 +109,53 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-    db.setDatabaseName(connectionString);
+    db.setDatabaseName(m_connectionString);
     m_dialect = Dialect::SqlServer;
     if (!db.open(QString(), QString())) {
-        QString why = errorText(db.lastError());
-        const QString pwd = connectionStringValue(connectionString, QStringLiteral("pwd"));
-        if (!pwd.isEmpty()) why.replace(pwd, QStringLiteral("******"));
+        // The driver may quote the string back: mask by its pwd= pairs, never by searching for
+        // the password's letters.
+        const QString why = maskPasswordsInText(errorText(db.lastError()));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
     }
     if (db.driver()->dbmsType() == QSqlDriver::SQLite) m_dialect = Dialect::Sqlite;
+    if (db.driver()->dbmsType() == QSqlDriver::MSSqlServer) {
+        QSqlQuery lockWait(db);
+        lockWait.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kLockWaitMs));
+    }
+}
+
+void Connection::reopenIfBroken() const
+{
+    if (!m_open) throw Failure(QStringLiteral("数据库没有连接。"));
+    if (!m_broken && database().isOpen()) return;
+    const_cast<Connection *>(this)->connect();
+    m_broken = false;
+}
+
+void Connection::fail(const QSqlError &error, const QString &what) const
+{
+    m_broken = true;
+    const QString code = error.nativeErrorCode();
+    const bool busy = m_dialect == Dialect::Sqlite
+                          ? (code == QLatin1String("5") || code == QLatin1String("6"))
+                          : code == QLatin1String("1222");
+    if (busy)
+        throw Failure(QStringLiteral("数据库忙：别的程序正在使用数据库，请稍后再试。（%1）")
+                          .arg(errorText(error)));
+    throw Failure(what + errorText(error));
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &params) const
 {
-    if (!isOpen()) throw Failure(QStringLiteral("数据库没有连接。"));
+    reopenIfBroken();
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw Failure(QStringLiteral("数据库语句出错：%1").arg(errorText(query.lastError())));
+    if (!query.prepare(sql)) fail(query.lastError(), QStringLiteral("数据库语句出错："));
     for (const QVariant &p : params)
         query.addBindValue(p);
-    if (!query.exec())
-        throw Failure(QStringLiteral("数据库语句出错：%1").arg(errorText(query.lastError())));
+    if (!query.exec()) fail(query.lastError(), QStringLiteral("数据库语句出错："));
     return query;
 }
 
@@ -143,6 +176,21 @@ void Connection::walk(const QString &sql, const QVariantList &params,
     while (query.next())
         row(query.record());
     query.finish();
+}
+
+void Connection::inTransaction(const std::function<void()> &work) const
+{
+    reopenIfBroken();
+    QSqlDatabase db = database();
+    const bool transaction = db.driver()->hasFeature(QSqlDriver::Transactions) && db.transaction();
+    try {
+        work();
+        if (transaction && !db.commit())
+            fail(db.lastError(), QStringLiteral("数据库没有接受这次保存："));
+    } catch (...) {
+        if (transaction) db.rollback();
+        throw;
+    }
 }
 
 } // namespace site

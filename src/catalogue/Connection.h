@@ -32,6 +32,8 @@ public:
     // database that does not exist fails and is never created by opening.
     void open(const QString &connectionString, const CatalogueBackend &backend);
     void close();
+    // Opened and not closed. After a failed statement the handle is opened afresh before the
+    // next one, so a database that was gone, locked or replaced is reached again.
     bool isOpen() const;
     Dialect dialect() const { return m_dialect; }
     QSqlDatabase database() const;
@@ -44,14 +46,27 @@ public:
     // Walks every row of a record set to its end.
     void walk(const QString &sql, const QVariantList &params,
               const std::function<void(const QSqlRecord &)> &row) const;
+    // Runs work as one transaction where the driver has them: a failure rolls everything back.
+    void inTransaction(const std::function<void()> &work) const;
+
+    // How long a statement waits on a lock held elsewhere. Statements run on the window thread,
+    // so a locked database must answer "busy" at once rather than freeze the window.
+    static constexpr int kLockWaitMs = 250;
 
     // The host path of an embedded database named by a connection string.
     static QString embeddedPath(const QString &connectionString, const QString &folder);
 
 private:
+    void connect();
+    void reopenIfBroken() const;
+    [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
+
     QString m_name;
     QString m_connectionString;
+    CatalogueBackend m_backend;
     Dialect m_dialect = Dialect::SqlServer;
+    bool m_open = false;
+    mutable bool m_broken = false;
 };
 
 } // namespace site

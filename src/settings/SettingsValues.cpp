@@ -6,9 +6,10 @@ namespace site {
 
 QString unsafeValueMessage(const QList<LabelledValue> &values)
 {
-    for (const LabelledValue &v : values) {
-        if (SettingsFile::isUnsafeValue(v.value))
-            return QStringLiteral("“%1”里不能有“|”或换行（它们会打乱设置文件），什么也没有保存。")
+    for (int i = 0; i < values.size(); ++i) {
+        const LabelledValue &v = values.at(i);
+        if (SettingsFile::isUnsafeValue(v.value, i))
+            return QStringLiteral("“%1”里有“|”、换行或不能原样写入设置文件的字符，什么也没有保存。")
                 .arg(v.label.trimmed());
     }
     return {};

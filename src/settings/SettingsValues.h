@@ -15,8 +15,8 @@ struct LabelledValue
     QString value;
 };
 
-// The message that refuses the first value holding "|" or a line break, naming its box by its
-// label; empty when every value can go into the settings file.
+// The message that refuses the first value that would not read back from the settings file as
+// written, naming its box by its label; values in field order. Empty when every value can go in.
 QString unsafeValueMessage(const QList<LabelledValue> &values);
 
 } // namespace site

@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 #include <functional>
@@ -30,6 +28,10 @@ namespace {
 const QString kNotConnected = QStringLiteral(
     "数据库没有连接：播放源列表和数据库里的设置没有读出。可以改好服务器IP/域名后保存设置文件，"
     "再重新启动系统。");
+const QString kNotConnectedOnSave = QStringLiteral("数据库没有连接。");
+const QString kNotLoaded =
+    QStringLiteral("打开本窗口时没能从数据库读出设置，框里不是数据库的值，所以这次没有写数据库；"
+                   "关掉本窗口再打开会重新读取。");
 
 } // namespace
 
@@ -226,6 +228,8 @@ void SettingsWindow::load()
 
     databaseStep([this] { loadCatalogue(); });
     m_text1->setText(m_text3->currentText());
+    // Only values read from the database may be written back into it.
+    m_catalogueLoaded = database;
 }
 
 void SettingsWindow::loadCatalogue()
@@ -293,42 +297,57 @@ void SettingsWindow::onCommand1Clicked()
         return;
     }
 
-    const bool database = m_ctx.catalogue.isOpen();
-    if (database) {
-        const StoredLinks links = saveCatalogue();
-        m_ctx.state.MediaBaseUrl = links.mediaBaseUrl;
-        m_ctx.state.DataServerHost = links.dataServerHost;
-        d.message(m_text9->text());
-        d.message(m_ctx.state.MediaBaseUrl);
-    }
-
+    // The two parts are saved apart: a database that fails must not keep the user from fixing
+    // the server host in the settings file.
+    const QString databaseProblem = saveDatabasePart();
     const SettingsFile file = m_ctx.settingsFile();
-    file.writeLine(texts);
+    try {
+        file.writeLine(texts);
+    } catch (const std::exception &e) {
+        d.message(QStringLiteral("设置文件没有保存：") + describe(e) +
+                  (databaseProblem.isEmpty()
+                       ? QStringLiteral("\n数据库部分已保存。")
+                       : QStringLiteral("\n数据库部分也没有保存：") + databaseProblem));
+        return;
+    }
     storeDatabasePassword();
     m_fwq->setText(trimSpaces(m_fwq->text()));
-    if (file.exists()) applySettingsFields(file.readFields(), true, database);
+    if (file.exists()) applySettingsFields(file.readFields(), true, databaseProblem.isEmpty());
     if (!resolveServerHost()) return;
 
-    if (!database) {
-        d.message(QStringLiteral(
-            "设置文件已保存。数据库没有连接，播放源、本地上传ip和两个服务器链接没有存进数据库。"
-            "请重新启动系统!!!"));
+    if (!databaseProblem.isEmpty()) {
+        d.message(
+            QStringLiteral("设置文件已保存。播放源、本地上传ip和两个服务器链接没有存进数据库：") +
+            databaseProblem + QStringLiteral(" 请重新启动系统!!!"));
         return;
     }
     d.message(m_ctx.state.MediaBaseUrl);
     d.message(QStringLiteral("系统设置成功!!!!!"));
 }
 
-SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
+QString SettingsWindow::saveDatabasePart()
 {
-    // All or nothing: a failure midway leaves the database as it was and reaches the guard's
-    // message before any word of success.
-    const Connection &db = m_ctx.catalogue;
-    QSqlDatabase handle = db.database();
-    const bool transaction =
-        handle.driver()->hasFeature(QSqlDriver::Transactions) && handle.transaction();
+    if (!m_ctx.catalogue.isOpen()) return kNotConnectedOnSave;
+    if (!m_catalogueLoaded) return kNotLoaded;
     StoredLinks links;
     try {
+        links = saveCatalogue();
+    } catch (const std::exception &e) {
+        return describe(e);
+    }
+    m_ctx.state.MediaBaseUrl = links.mediaBaseUrl;
+    m_ctx.state.DataServerHost = links.dataServerHost;
+    m_ctx.dialogs.message(m_text9->text());
+    m_ctx.dialogs.message(m_ctx.state.MediaBaseUrl);
+    return {};
+}
+
+SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
+{
+    // All or nothing: a failure midway leaves the database as it was.
+    const Connection &db = m_ctx.catalogue;
+    StoredLinks links;
+    db.inTransaction([&] {
         db.exec(QStringLiteral("update Performance set title=?, title5=? where ptype='tvip'"),
                 {trimSpaces(m_text3->currentText()), trimSpaces(m_text5->text())});
         db.exec(QStringLiteral("update Class set LinkUrl=? where  Classid=1382"),
@@ -339,13 +358,7 @@ SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
             displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")));
         links.dataServerHost =
             displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")));
-        if (transaction && !handle.commit())
-            throw Failure(
-                QStringLiteral("数据库没有接受这次保存：%1").arg(handle.lastError().text()));
-    } catch (...) {
-        if (transaction) handle.rollback();
-        throw;
-    }
+    });
     return links;
 }
 

@@ -41,6 +41,8 @@ private:
     void loadCatalogue();
     void applySettingsFields(const QStringList &fields, bool onSave, bool withMedia);
     StoredLinks saveCatalogue();
+    // Saves the database's part; empty when it was saved, otherwise why it was not.
+    QString saveDatabasePart();
     void storeDatabasePassword();
     bool resolveServerHost();
     void addStatus(const QString &line);
@@ -65,6 +67,8 @@ private:
     QPushButton *m_command7 = nullptr;
     QPushButton *m_command8 = nullptr;
     QPushButton *m_command9 = nullptr;
+    // Load read every database value into the boxes.
+    bool m_catalogueLoaded = false;
 };
 
 } // namespace site

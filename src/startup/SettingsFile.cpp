@@ -1,16 +1,21 @@
 #include "startup/SettingsFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace site {
+
+namespace {
+
+constexpr QChar kByteOrderMark(0xFEFF);
+
+} // namespace
 
 bool SettingsFile::exists() const
 {
@@ -18,33 +23,59 @@ bool SettingsFile::exists() const
     return info.exists() && info.isFile() && !info.isHidden();
 }
 
-QStringList SettingsFile::readFields() const
+QStringList SettingsFile::fieldsOf(const QByteArray &bytes)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("无法读取设置文件 %1：%2").arg(m_path, file.errorString()));
+    // The decoder drops a byte-order mark that an editor put at the start.
     QStringDecoder decode(QStringConverter::System);
-    const QString text = decode(file.readAll());
-    file.close();
-
+    const QString text = decode(bytes);
     // Lines are joined with nothing in between; an exactly empty line is skipped.
     const QString joined = nonEmptyLines(text).join(QString());
     if (!joined.contains(QLatin1Char('|'))) return {};
     return joined.split(QLatin1Char('|'));
 }
 
-bool SettingsFile::isUnsafeValue(const QString &value)
+QStringList SettingsFile::readFields() const
 {
-    return value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n')) ||
-           value.contains(QLatin1Char('\r'));
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("无法读取设置文件 %1：%2").arg(m_path, file.errorString()));
+    return fieldsOf(file.readAll());
+}
+
+bool SettingsFile::isUnsafeValue(const QString &value, int index)
+{
+    if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n')) ||
+        value.contains(QLatin1Char('\r')))
+        return true;
+    const QString trimmed = trimSpaces(value);
+    // Field 0 opens the file, where a reader takes a byte-order mark for the encoding's.
+    if (index == 0 && trimmed.startsWith(kByteOrderMark)) return true;
+    // A lone surrogate, or a character the code page lacks, would be written as another one.
+    QStringEncoder encode(QStringConverter::System);
+    const QByteArray bytes = encode(trimmed);
+    if (encode.hasError()) return true;
+    QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::Stateless |
+                                                        QStringConverter::Flag::ConvertInitialBom);
+    const QString back = decode(bytes);
+    return decode.hasError() || back != trimmed;
 }
 
 int SettingsFile::unsafeValueIndex(const QStringList &values)
 {
     for (int i = 0; i < values.size(); ++i) {
-        if (isUnsafeValue(values.at(i))) return i;
+        if (isUnsafeValue(values.at(i), i)) return i;
     }
     return -1;
+}
+
+QByteArray SettingsFile::lineFor(const QStringList &values)
+{
+    QStringList fields;
+    for (const QString &v : values)
+        fields << trimSpaces(v);
+    fields << fields.first();
+    QStringEncoder encode(QStringConverter::System);
+    return encode(fields.join(QLatin1Char('|')) + QStringLiteral("\r\n"));
 }
 
 void SettingsFile::writeLine(const QStringList &values) const
@@ -52,20 +83,9 @@ void SettingsFile::writeLine(const QStringList &values) const
     if (values.size() != 6) throw Failure(QStringLiteral("设置文件需要 6 个值。"));
     const int bad = unsafeValueIndex(values);
     if (bad >= 0)
-        throw Failure(QStringLiteral("第 %1 项含有“|”或换行，会打乱设置文件，未写入。").arg(bad));
-
-    QStringList fields;
-    for (const QString &v : values)
-        fields << trimSpaces(v);
-    fields << fields.first();
-    const QString line = fields.join(QLatin1Char('|')) + QStringLiteral("\r\n");
-
-    QStringEncoder encode(QStringConverter::System);
-    const QByteArray bytes = encode(line);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("无法写入设置文件 %1：%2").arg(m_path, file.errorString()));
+        throw Failure(
+            QStringLiteral("第 %1 项含有“|”、换行或不能原样写入的字符，未写入。").arg(bad));
+    replaceFile(m_path, lineFor(values));
 }
 
 } // namespace site

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,13 +22,21 @@ public:
     // Throws Failure when the file cannot be read.
     QStringList readFields() const;
     // WriteSettingsLine: six values for fields 0 to 5, trimmed. The old file is replaced
-    // atomically, so a failed write never loses it. Throws Failure, writing nothing, when a value
-    // holds "|" or a line break, or the file cannot be written.
+    // atomically, so a failed or killed write never loses it. Throws Failure, writing nothing,
+    // when a value is refused (see unsafeValueIndex) or the file cannot be written.
     void writeLine(const QStringList &values) const;
 
-    // The index of the first value that would shift or split the fields, or -1.
+    // The fields of a file's bytes, as readFields gives them.
+    static QStringList fieldsOf(const QByteArray &bytes);
+    // The file's bytes for six values.
+    static QByteArray lineFor(const QStringList &values);
+
+    // The index of the first value that would not read back as written (it holds "|" or a line
+    // break, cannot be written in the system's code page, or field 0 starts with a byte-order
+    // mark), or -1.
     static int unsafeValueIndex(const QStringList &values);
-    static bool isUnsafeValue(const QString &value);
+    // Whether a value at that index would not read back as written.
+    static bool isUnsafeValue(const QString &value, int index = 1);
 
 private:
     QString m_path;

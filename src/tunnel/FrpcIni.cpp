@@ -1,12 +1,12 @@
 #include "tunnel/FrpcIni.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -23,11 +23,17 @@ const QString kLocalIpKey = QStringLiteral("local_ip  =");
 const QString kLocalPortKey = QStringLiteral("local_port  =");
 const QString kRemotePortKey = QStringLiteral("remote_port  =");
 const QString kCrLf = QStringLiteral("\r\n");
-const QChar kBar = QLatin1Char('|');
 
-QString sectionHeader(int k)
+// "[ssh0]" to "[ssh15]", made once: the reader compares every line with them.
+const QString &sectionHeader(int k)
 {
-    return QStringLiteral("[ssh%1]").arg(k);
+    static const std::array<QString, FrpcValues::kGroups> headers = [] {
+        std::array<QString, FrpcValues::kGroups> h;
+        for (int g = 0; g < FrpcValues::kGroups; ++g)
+            h[g] = QStringLiteral("[ssh%1]").arg(g * 3);
+        return h;
+    }();
+    return headers.at(k / 3);
 }
 
 QString shown(const QString &path)
@@ -77,51 +83,129 @@ QByteArray FrpcIni::encode(const QString &text)
     return encoder(text);
 }
 
+QString FrpcIni::decode(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::System);
+    return decoder(bytes);
+}
+
+int FrpcReadBack::found() const
+{
+    int n = 0;
+    for (const auto &v : values)
+        n += v.has_value();
+    return n;
+}
+
+namespace {
+
+// Where a line stands: before any header, in [common], or in group g (0 to 5).
+constexpr int kCommon = -1;
+
+struct KeyedLine
+{
+    int value = -1; // index into FrpcValues, -1 when the line holds no key of its section
+    QString text;
+};
+
+// The key of its section that a line holds first, and its value with the keys removed.
+KeyedLine keyedLine(const QString &line, int section)
+{
+    static const QString commonKeys[3] = {kServerAddrKey, kServerPortKey, kTokenKey};
+    static const QString groupKeys[3] = {kLocalIpKey, kLocalPortKey, kRemotePortKey};
+    const QString *keys = section == kCommon ? commonKeys : groupKeys;
+    KeyedLine k;
+    qsizetype first = -1;
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype at = line.indexOf(keys[i]);
+        if (at >= 0 && (first < 0 || at < first)) {
+            first = at;
+            k.value = section == kCommon ? i : FrpcValues::kFirstGroupValue + section * 3 + i;
+        }
+    }
+    if (k.value < 0) return k;
+    // As the file has always been read: the group keys go wherever they stand, then the line's
+    // own key.
+    k.text = line;
+    for (const QString &key : groupKeys)
+        k.text.remove(key);
+    if (section == kCommon) k.text.remove(commonKeys[k.value]);
+    return k;
+}
+
+QString expectedLine(int value)
+{
+    static const QString keys[6] = {kServerAddrKey, kServerPortKey, kTokenKey,
+                                    kLocalIpKey,    kLocalPortKey,  kRemotePortKey};
+    if (value < FrpcValues::kFirstGroupValue) return keys[value];
+    const int i = value - FrpcValues::kFirstGroupValue;
+    return sectionHeader(i / 3 * 3) + QLatin1Char(' ') + keys[3 + i % 3];
+}
+
+} // namespace
+
 FrpcReadBack FrpcIni::parse(const QString &text)
 {
-    // Every non-empty line followed by "|".
-    QString joined;
-    for (const QString &line : nonEmptyLines(text))
-        joined += line + kBar;
-
-    joined.remove(kTypeLine + kBar);
-    for (int k = 0; k < FrpcValues::kGroups * 3; k += 3)
-        joined.remove(sectionHeader(k) + kBar);
-    joined.remove(kLocalIpKey);
-    joined.remove(kLocalPortKey);
-    joined.remove(kRemotePortKey);
-
     FrpcReadBack back;
-    if (!joined.contains(kBar)) return back;
-    const QStringList pieces = joined.split(kBar);
-    back.pieces = int(pieces.size());
-    // Piece 0 is the "[common]" line; value i comes from piece i + 1.
-    for (int i = 0; i < FrpcValues::kCount && i + 1 < pieces.size(); ++i)
-        back.values[i] = pieces.at(i + 1);
-    if (back.values[FrpcValues::kServerAddr])
-        back.values[FrpcValues::kServerAddr]->remove(kServerAddrKey);
-    if (back.values[FrpcValues::kServerPort])
-        back.values[FrpcValues::kServerPort]->remove(kServerPortKey);
-    if (back.values[FrpcValues::kToken]) back.values[FrpcValues::kToken]->remove(kTokenKey);
+    bool commonHeader = false;
+    std::array<bool, FrpcValues::kGroups> header{}, typeLine{};
+    int section = kCommon;
+    for (const QString &line : nonEmptyLines(text)) {
+        if (line == QLatin1String("[common]")) {
+            back.unknownLines += commonHeader || section != kCommon;
+            commonHeader = true;
+            section = kCommon;
+            continue;
+        }
+        bool isHeader = false;
+        for (int g = 0; g < FrpcValues::kGroups && !isHeader; ++g) {
+            if (line != sectionHeader(g * 3)) continue;
+            isHeader = true;
+            back.unknownLines += header[g];
+            header[g] = true;
+            section = g;
+        }
+        if (isHeader) continue;
+        if (line == kTypeLine && section != kCommon && !typeLine[section]) {
+            typeLine[section] = true;
+            continue;
+        }
+        const KeyedLine k = keyedLine(line, section);
+        if (k.value < 0 || back.values[k.value]) {
+            ++back.unknownLines;
+            continue;
+        }
+        back.values[k.value] = k.text;
+    }
+
+    if (!commonHeader) back.missing << QStringLiteral("[common]");
+    for (int i = 0; i < FrpcValues::kFirstGroupValue; ++i) {
+        if (!back.values[i]) back.missing << expectedLine(i);
+    }
+    for (int g = 0; g < FrpcValues::kGroups; ++g) {
+        if (!header[g]) back.missing << sectionHeader(g * 3);
+        if (!typeLine[g]) back.missing << sectionHeader(g * 3) + QLatin1Char(' ') + kTypeLine;
+        for (int i = 0; i < 3; ++i) {
+            const int v = FrpcValues::kFirstGroupValue + g * 3 + i;
+            if (!back.values[v]) back.missing << expectedLine(v);
+        }
+    }
     return back;
 }
 
 FrpcRefusal FrpcIni::check(int index, const QString &value)
 {
     const QString v = trimSpaces(value);
-    // The reader joins lines with "|" and then deletes these texts wherever they stand.
-    if (v.contains(kBar) || v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')) ||
-        v.contains(kLocalIpKey) || v.contains(kLocalPortKey) || v.contains(kRemotePortKey))
+    // A line break would end the line early; a key text would be taken for the line's key.
+    if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')) || v.contains(kLocalIpKey) ||
+        v.contains(kLocalPortKey) || v.contains(kRemotePortKey))
         return FrpcRefusal::BreaksReading;
-    const QString asRead = v + kBar;
-    if (asRead.contains(kTypeLine + kBar)) return FrpcRefusal::BreaksReading;
-    for (int k = 0; k < FrpcValues::kGroups * 3; k += 3) {
-        if (asRead.contains(sectionHeader(k) + kBar)) return FrpcRefusal::BreaksReading;
-    }
     if ((index == FrpcValues::kServerAddr && v.contains(kServerAddrKey)) ||
         (index == FrpcValues::kServerPort && v.contains(kServerPortKey)) ||
         (index == FrpcValues::kToken && v.contains(kTokenKey)))
         return FrpcRefusal::BreaksReading;
+    // A lone surrogate or a character the code page lacks would be written as another one.
+    if (decode(encode(v)) != v) return FrpcRefusal::NotWritable;
     if (FrpcValues::isPortValue(index) && !v.isEmpty() && !isPortNumber(v))
         return FrpcRefusal::BadPort;
     return FrpcRefusal::None;
@@ -145,8 +229,7 @@ FrpcReadBack FrpcIni::read() const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("无法读取 %1：%2").arg(shown(m_path), file.errorString()));
-    QStringDecoder decoder(QStringConverter::System);
-    return parse(decoder(file.readAll()));
+    return parse(decode(file.readAll()));
 }
 
 void FrpcIni::write(const FrpcValues &values) const
@@ -155,18 +238,9 @@ void FrpcIni::write(const FrpcValues &values) const
     if (bad >= 0)
         throw Failure(
             QStringLiteral("第 %1 个值不能写入 %2，未保存。").arg(bad + 1).arg(shown(m_path)));
-
-    const QByteArray bytes = encode(render(values));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
-#ifndef Q_OS_WIN
-    // The token stands in the clear, as the tunnel client needs it: owner only.
-    ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
-    ok = ok && file.write(bytes) == bytes.size();
-    if (!ok || !file.commit())
-        throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown(m_path), file.errorString()));
+    // Owner-only, also while it is being written: the token stands in the clear, as the tunnel
+    // client needs it.
+    replaceFile(m_path, encode(render(values)));
 }
 
 void FrpcIni::remove() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -28,19 +29,22 @@ struct FrpcValues
     static bool isPortValue(int index);
 };
 
-// What a read gives back: a value for every box the file has a piece for.
+// What a read gives back: a value for every box whose line the file has.
 struct FrpcReadBack
 {
     std::array<std::optional<QString>, FrpcValues::kCount> values;
-    // Pieces after the removals; 0 when nothing could be read (the text holds no "|").
-    int pieces = 0;
-    // Pieces a written file reads back into: the "[common]" line and one per value.
-    static constexpr int kFullPieces = FrpcValues::kCount + 1;
-    bool isShort() const { return pieces > 0 && pieces < kFullPieces; }
+    // The expected lines that were not found, as they would be written without their value
+    // ("[ssh6] local_port  =", "token ="), in file order.
+    QStringList missing;
+    // Non-empty lines that are none of the expected ones, or repeat one.
+    int unknownLines = 0;
+    // Values found.
+    int found() const;
+    bool isComplete() const { return missing.isEmpty() && unknownLines == 0; }
 };
 
 // Why a value cannot be saved.
-enum class FrpcRefusal { None, BreaksReading, BadPort };
+enum class FrpcRefusal { None, BreaksReading, NotWritable, BadPort };
 
 // The file c:\frpc.ini: 34 CR LF lines in the system code page, read back positionally.
 class FrpcIni
@@ -63,7 +67,10 @@ public:
     // The file's text for these values (values trimmed of spaces).
     static QString render(const FrpcValues &values);
     static QByteArray encode(const QString &text);
-    // The read-back of a decoded file text; any of CR LF, LF and a lone CR ends a line.
+    static QString decode(const QByteArray &bytes);
+    // The read-back of a decoded file text; any of CR LF, LF and a lone CR ends a line. Each
+    // value is found by its key on its own line within its section, so a missing or foreign
+    // line shifts nothing.
     static FrpcReadBack parse(const QString &text);
 
     // Whether this value may be saved in that place; the value as it stands in the box.

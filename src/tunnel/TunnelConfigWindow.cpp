@@ -168,13 +168,21 @@ void TunnelConfigWindow::readBack()
     for (int i = 0; i < FrpcValues::kCount; ++i) {
         if (back.values[i]) m_boxes[i]->setText(*back.values[i]);
     }
-    if (back.isShort()) {
+    if (back.found() == 0) {
         m_ctx.dialogs.message(
-            QStringLiteral("%1 不是完整的配置：只读出 %2 段，应有 %3 段。读得到的值已填入，"
-                           "其余各框保持原样。")
-                .arg(FrpcIni::kWindowsPath)
-                .arg(back.pieces)
-                .arg(FrpcReadBack::kFullPieces));
+            QStringLiteral("%1 不是这个程序写的隧道配置，一个值也没有读出，各框保持原样。")
+                .arg(FrpcIni::kWindowsPath));
+    } else if (!back.isComplete()) {
+        QString text = QStringLiteral("%1 不是完整的配置：读出 %2 个值，应有 %3 个。")
+                           .arg(FrpcIni::kWindowsPath)
+                           .arg(back.found())
+                           .arg(FrpcValues::kCount);
+        if (!back.missing.isEmpty())
+            text += QStringLiteral("缺少的行：") + back.missing.join(QStringLiteral("、")) +
+                    QStringLiteral("。");
+        if (back.unknownLines > 0)
+            text += QStringLiteral("有 %1 行认不出或重复。").arg(back.unknownLines);
+        m_ctx.dialogs.message(text + QStringLiteral("读得到的值已填入，其余各框保持原样。"));
     }
 }
 
@@ -193,8 +201,11 @@ void TunnelConfigWindow::onCommand1Clicked()
         case FrpcRefusal::None:
             break;
         case FrpcRefusal::BreaksReading:
-            throw Failure(QStringLiteral("“%1”含有换行、“|”或配置文件的键名（如“type = tcp”、"
-                                         "“local_ip  =”、“[ssh0]”），会打乱 %2 的读取，未保存。")
+            throw Failure(QStringLiteral("“%1”含有换行或配置文件的键名（如“local_ip  =”），"
+                                         "会打乱 %2 的读取，未保存。")
+                              .arg(boxName(i), FrpcIni::kWindowsPath));
+        case FrpcRefusal::NotWritable:
+            throw Failure(QStringLiteral("“%1”含有不能原样写入 %2 的字符，未保存。")
                               .arg(boxName(i), FrpcIni::kWindowsPath));
         case FrpcRefusal::BadPort:
             throw Failure(QStringLiteral("“%1”须为 1 到 65535 之间的端口号，或者留空；未保存。")

@@ -190,8 +190,8 @@ private slots:
     // worker may wait as long as a count needs.
     void busyWaitIsShortOnlyOnTheInterfaceThread()
     {
-        QVERIFY(sqliteConnectOptions().contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500;")) ||
-                sqliteConnectOptions().endsWith(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500")));
+        QVERIFY(sqliteConnectOptions().endsWith(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::kLockWaitMs)));
         QString workerOptions;
         QThread *worker = QThread::create([&] { workerOptions = sqliteConnectOptions(); });
         worker->start();

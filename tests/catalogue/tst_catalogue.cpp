@@ -95,6 +95,71 @@ private slots:
         QCOMPARE(names, (QStringList{QStringLiteral("纪录片"), QStringLiteral("电影")}));
     }
 
+    // Passwords that a plain key=value would break: the driver gets the whole password, the
+    // shown string none of it.
+    void passwordInTheConnectionString_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "Pa55word"
+                               << "Pa55word";
+        QTest::newRow("semicolon") << "pw1;SECRETTAIL"
+                                   << "{pw1;SECRETTAIL}";
+        QTest::newRow("braces") << "{x}y}"
+                                << "{{x}}y}}}";
+        QTest::newRow("blanks around") << " spaced pw "
+                                       << "{ spaced pw }";
+        QTest::newRow("one letter") << "a"
+                                    << "a";
+        QTest::newRow("looks like a key") << "x;server=evil"
+                                          << "{x;server=evil}";
+    }
+    void passwordInTheConnectionString()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, quoted);
+        const QString cs = catalogueConnectionString(QStringLiteral("127.0.0.1"), password);
+        QCOMPARE(cs, QStringLiteral("Driver={sql server};server=127.0.0.1;uid=sa;pwd=") + quoted +
+                         QStringLiteral(";database=cloud_tessavane_com"));
+        QCOMPARE(connectionStringValue(cs, QStringLiteral("PWD")), password);
+        QCOMPARE(connectionStringValue(cs, QStringLiteral("server")), QStringLiteral("127.0.0.1"));
+        QCOMPARE(connectionStringValue(cs, QStringLiteral("database")),
+                 QStringLiteral("cloud_tessavane_com"));
+        QCOMPARE(maskPassword(cs), QStringLiteral("Driver={sql server};server=127.0.0.1;uid=sa;"
+                                                  "pwd=******;database=cloud_tessavane_com"));
+        // A driver quoting the string back is masked by its pairs; its own words stay whole.
+        const QString said = QStringLiteral("[unixODBC]Login failed for user 'sa' (") + cs +
+                             QStringLiteral(")\nSQLDriverConnect: state 28000");
+        QCOMPARE(maskPasswordsInText(said),
+                 QStringLiteral("[unixODBC]Login failed for user 'sa' (") + maskPassword(cs) +
+                     QStringLiteral(")\nSQLDriverConnect: state 28000"));
+    }
+
+    // The catalogue file deleted and put back: one statement fails on the old file, the next
+    // reaches the new one.
+    void reopensAfterAFailure()
+    {
+        CatalogueFixture fixture;
+        Connection c;
+        c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+               embedded(fixture.folder()));
+        QFile file(fixture.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(QFile::remove(fixture.path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QString update = QStringLiteral("update Class set LinkUrl=? where Classid=1382");
+        QVERIFY_THROWS_EXCEPTION(Failure, c.exec(update, {QStringLiteral("first")}));
+        QVERIFY(c.isOpen());
+        c.exec(update, {QStringLiteral("second")});
+        QCOMPARE(
+            c.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString(),
+            QStringLiteral("second"));
+    }
+
     void topPerDialect()
     {
         QCOMPARE(selectTop(Dialect::SqlServer, 19, QStringLiteral("pid,title from Performance")),
@@ -159,6 +224,33 @@ private slots:
                 1);
         }
         QDir::setCurrent(previous);
+    }
+
+    // After the real ODBC path: unixODBC reads its driver list once per process.
+    // Opening over ODBC fails (no such driver): the message holds no part of the password.
+    void odbcFailureHidesThePassword()
+    {
+        for (const QString &password :
+             {QStringLiteral("pw1;SECRETTAIL"), QStringLiteral("a"), QStringLiteral(" {br}ace ")}) {
+            Connection c;
+            try {
+                c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), password)
+                           .replace(QStringLiteral("{sql server}"),
+                                    QStringLiteral("{site test missing driver}")),
+                       CatalogueBackend{});
+                QFAIL("opened without a driver");
+            } catch (const Failure &f) {
+                QVERIFY2(f.message().contains(QStringLiteral("pwd=******;database")),
+                         qPrintable(f.message()));
+                if (password.size() > 1) {
+                    for (const QString &part : {QStringLiteral("SECRETTAIL"), QStringLiteral("pw1"),
+                                                QStringLiteral("br}ace")})
+                        QVERIFY2(!f.message().contains(part), qPrintable(f.message()));
+                }
+                // Nothing of the driver's text was blanked letter by letter.
+                QVERIFY2(f.message().count(QStringLiteral("******")) == 1, qPrintable(f.message()));
+            }
+        }
     }
 };
 

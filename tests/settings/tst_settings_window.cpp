@@ -6,12 +6,14 @@
 #include "support/Fixtures.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,25 @@ using namespace site;
 using namespace site::test;
 
 namespace {
+
+enum Fault { LockedAtLoad, LockedAtSave, RowGone, EmptyFile, GarbageFile };
+
+// Reads a catalogue file through a connection of its own (the fixture's may hold an old file).
+struct CatalogueReader
+{
+    explicit CatalogueReader(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reader"_s);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~CatalogueReader() { QSqlDatabase::removeDatabase(u"reader"_s); }
+    QString scalar(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(u"reader"_s));
+        return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
+    }
+};
 
 const QByteArray kSettings =
     "file.host|http://media.file|src.file:81|me|data.file|link.file|file.host\r\n";
@@ -295,34 +316,102 @@ private slots:
         QVERIFY(s.t.secrets.values.isEmpty());
     }
 
-    // A failure midway leaves the database as it was and never says that it saved.
-    void saveFailsMidway()
+    // When the database part cannot be saved, the settings file still is, the database keeps
+    // its rows, the message says which part failed, and no handler waits long on a lock.
+    void saveWhenTheDatabaseFails_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("reason"); // part of the message
+        QTest::newRow("locked while opening, released before saving")
+            << int(LockedAtLoad) << u"没有写数据库"_s;
+        QTest::newRow("locked at saving") << int(LockedAtSave) << u"数据库忙"_s;
+        QTest::newRow("row gone midway") << int(RowGone) << u"查询没有返回任何行"_s;
+        QTest::newRow("empty catalogue file") << int(EmptyFile) << u"没有写数据库"_s;
+        QTest::newRow("garbage catalogue file") << int(GarbageFile) << u"没有写数据库"_s;
+    }
+    void saveWhenTheDatabaseFails()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, reason);
+        const bool broken = fault == EmptyFile || fault == GarbageFile;
+        Setup s(!broken);
+        s.t.writeSettings(kSettings);
+        s.cat.setTvIp(u"tv.db:82"_s);
+        if (broken) {
+            QFile f(s.cat.path());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (fault == GarbageFile) f.write(QByteArray(4096, '\x5a'));
+            f.close();
+            s.t.ctx->catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()),
+                                    s.t.ctx->backend());
+        }
+        if (fault == LockedAtLoad) s.cat.exec(u"begin exclusive"_s);
+        QElapsedTimer clock;
+        clock.start();
+        SiteWindow *w = s.open();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        if (fault == LockedAtLoad) s.cat.exec(u"commit"_s);
+        if (fault == LockedAtSave) s.cat.exec(u"begin exclusive"_s);
+        if (fault == RowGone) s.cat.exec(u"delete from Class where Classid=1381"_s);
+        box(w, u"fwq"_s)->setText(u"127.0.0.3"_s);
+        s.t.dialogs.clear();
+        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        clock.restart();
+        click(w, u"Command1"_s);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        if (fault == LockedAtSave) s.cat.exec(u"commit"_s);
+
+        const QStringList messages = s.t.dialogs.messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(u"设置文件已保存"_s) &&
+                     messages.first().contains(reason),
+                 qPrintable(messages.first()));
+        const QByteArray file = readFile(s.t.settingsPath());
+        QVERIFY2(file.startsWith("127.0.0.3|") && file.endsWith("|127.0.0.3\r\n"),
+                 file.constData());
+        if (broken) return;
+        // Never the settings file's fields 4 and 5 in the stored links, nor a half save.
+        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
+                 u"127.0.0.1"_s);
+        if (fault != RowGone)
+            QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+                     u"http://127.0.0.1:6818"_s);
+        QCOMPARE(s.cat.scalar(u"select title from Performance where ptype='tvip'"_s).toString(),
+                 u"tv.db:82"_s);
+        if (fault == LockedAtLoad) return; // the boxes hold the file's values: never saved
+        // The window stays usable: once the database is back the same save goes through.
+        if (fault == RowGone) s.cat.setClassLink(1381, u"http://m"_s);
+        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        click(w, u"Command1"_s);
+        QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
+    }
+
+    // A catalogue file deleted and put back: the handle on the old file fails once, the next
+    // save reaches the new one.
+    void catalogueComesBack()
     {
         Setup s;
         s.t.writeSettings(kSettings);
         s.cat.setTvIp(u"tv.db:82"_s);
         SiteWindow *w = s.open();
-        s.cat.exec(u"delete from Class where Classid=1381"_s);
-        text3(w)->setEditText(u"new.src"_s);
-        box(w, u"Text2"_s)->setText(u"new.data"_s);
+        const QByteArray bytes = readFile(s.cat.path());
+        QVERIFY(QFile::remove(s.cat.path()));
+        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        click(w, u"Command1"_s);
+        QVERIFY(!s.t.dialogs.messages().contains(u"系统设置成功!!!!!"_s));
+
+        QFile back(s.cat.path());
+        QVERIFY(back.open(QIODevice::WriteOnly));
+        back.write(bytes);
+        back.close();
+        text3(w)->setEditText(u"after.return"_s);
         s.t.dialogs.clear();
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
         click(w, u"Command1"_s);
-
-        const QStringList messages = s.t.dialogs.messages();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(u"无法完成“确认/ 保存”"_s),
-                 qPrintable(messages.first()));
-        QCOMPARE(s.cat.scalar(u"select title from Performance where ptype='tvip'"_s).toString(),
-                 u"tv.db:82"_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
-                 u"127.0.0.1"_s);
-        QCOMPARE(readFile(s.t.settingsPath()), kSettings);
-        // The window stays usable: once the row is back the same save goes through.
-        s.cat.setClassLink(1381, u"http://m"_s);
-        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
-        click(w, u"Command1"_s);
         QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
+        CatalogueReader fresh(s.cat.path());
+        QCOMPARE(fresh.scalar(u"select title from Performance where ptype='tvip'"_s),
+                 u"after.return"_s);
     }
 
     // Start-up could not open the catalogue: the window says so, and saving still writes the file.

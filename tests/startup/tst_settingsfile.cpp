@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace site;
 
@@ -48,6 +51,8 @@ private slots:
         QTest::newRow("unix line ends")
             << QByteArray("a|b\n\nc|d\n") << QStringList{"a", "bc", "d"};
         QTest::newRow("chinese") << QByteArray("主机|b\r\n") << QStringList{"主机", "b"};
+        QTest::newRow("an editor's byte-order mark")
+            << QByteArray("\xEF\xBB\xBFh|b\r\n") << QStringList{"h", "b"};
         QTest::newRow("field 6 differs, hand edited")
             << QByteArray("a|1|2|3|4|5|z\r\n") << QStringList{"a", "1", "2", "3", "4", "5", "z"};
     }
@@ -91,22 +96,80 @@ private slots:
         QCOMPARE(SettingsFile(path()).readFields().size(), 7);
     }
 
-    void refusesValuesThatWouldShiftFields_data()
+    // A value is written only when it reads back exactly as written; otherwise nothing is.
+    void refusesValuesThatWouldNotReadBack_data()
     {
+        const QString loneSurrogate(QChar(0xD800));
+        const QString mark(QChar(0xFEFF));
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<int>("index");
         QTest::newRow("bar") << QStringList{"h", "a|b", "", "", "", ""} << 1;
         QTest::newRow("line feed") << QStringList{"h", "", "", "", "x\ny", ""} << 4;
         QTest::newRow("carriage return") << QStringList{"h\r", "", "", "", "", ""} << 0;
+        QTest::newRow("lone surrogate")
+            << QStringList{"h", "", "a" + loneSurrogate, "", "", ""} << 2;
+        QTest::newRow("byte-order mark opening the file")
+            << QStringList{"  " + mark + "h", "", "", "", "", ""} << 0;
+        QTest::newRow("byte-order mark elsewhere, emoji, nul")
+            << QStringList{"h" + mark, mark + "m", u8"😀", QString(QChar(0)), "", ""} << -1;
     }
-    void refusesValuesThatWouldShiftFields()
+    void refusesValuesThatWouldNotReadBack()
     {
         QFETCH(QStringList, values);
         QFETCH(int, index);
         put("keep|me\r\n");
         QCOMPARE(SettingsFile::unsafeValueIndex(values), index);
-        QVERIFY_THROWS_EXCEPTION(Failure, SettingsFile(path()).writeLine(values));
-        QCOMPARE(contents(), QByteArray("keep|me\r\n"));
+        if (index >= 0) {
+            QVERIFY_THROWS_EXCEPTION(Failure, SettingsFile(path()).writeLine(values));
+            QCOMPARE(contents(), QByteArray("keep|me\r\n"));
+            return;
+        }
+        SettingsFile(path()).writeLine(values);
+        QStringList expected;
+        for (const QString &v : values)
+            expected << v.trimmed();
+        expected << expected.first();
+        QCOMPARE(SettingsFile(path()).readFields(), expected);
+    }
+
+    // A killed writer's temporary goes at the next save; a running writer's stays.
+    void staleTemporaries_data()
+    {
+        QTest::addColumn<QString>("owner"); // "dead", "running" or "foreign" (not our name)
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("writer killed") << "dead" << true;
+        QTest::newRow("writer running") << "running" << false;
+        QTest::newRow("another program's file") << "foreign" << false;
+    }
+    void staleTemporaries()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, removed);
+        qint64 pid = 0;
+        if (owner == "dead") {
+            QProcess gone;
+            gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+            QVERIFY(gone.waitForStarted());
+            pid = gone.processId();
+            QVERIFY(gone.waitForFinished());
+        } else if (owner == "running") {
+            pid = qint64(::getppid());
+        }
+        const QString name = owner == "foreign" ? path() + QStringLiteral(".bak")
+                                                : path() + QStringLiteral(".%1.sitetmp").arg(pid);
+        QFile t(name);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("token=secret");
+        t.close();
+        SettingsFile(path()).writeLine({"h", "", "", "", "", ""});
+        QCOMPARE(!QFileInfo::exists(name), removed);
+        QFile::remove(name);
+        // Only the file itself and no temporary of ours is left after a save.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"servertemptv.txt"});
+#ifndef Q_OS_WIN
+        QCOMPARE(QFile::permissions(path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
     }
 
     void createsTheFolderOfANewFile()

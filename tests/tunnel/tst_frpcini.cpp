@@ -101,47 +101,73 @@ void TestFrpcIni::readsBack()
     FrpcValues expected = edited();
     if (index >= 0) expected[index] = value;
     const FrpcReadBack back = FrpcIni::parse(text);
-    QVERIFY(!back.isShort());
+    QVERIFY(back.isComplete());
     for (int i = 0; i < FrpcValues::kCount; ++i) {
         QVERIFY2(back.values[i].has_value(), qPrintable(QString::number(i)));
         QCOMPARE(*back.values[i], expected[i]);
     }
 }
 
+// A line missing anywhere shifts nothing: every value found is its own, the gap is named.
 void TestFrpcIni::shortOrForeignFile_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pieces");
-    QTest::addColumn<bool>("isShort");
-    QTest::addColumn<QStringList>("values"); // the values read, from the server address on
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<int>("unknownLines");
 
-    QTest::newRow("empty") << QString() << 0 << false << QStringList{};
-    QTest::newRow("section lines only")
-        << QStringLiteral("[ssh0]\r\ntype = tcp\r\n[ssh3]\r\n") << 0 << false << QStringList{};
+    const QString saved = FrpcIni::render(edited());
+    const auto without = [&saved](const QString &line) {
+        QString t = saved;
+        const qsizetype at = t.indexOf(line);
+        return at < 0 ? t : t.remove(at, line.size() + 2);
+    };
+    QTest::newRow("full file") << saved << QStringList{} << 0;
+    QTest::newRow("[common] missing") << without(u"[common]"_s) << QStringList{u"[common]"_s} << 0;
+    QTest::newRow("address line missing")
+        << without(u"server_addr =203.0.113.7"_s) << QStringList{u"server_addr ="_s} << 0;
+    QTest::newRow("token line missing")
+        << without(u"token =s3cret-Tok"_s) << QStringList{u"token ="_s} << 0;
+    QTest::newRow("group 3 header missing") // its lines repeat those of group 2
+        << without(u"[ssh6]"_s)
+        << QStringList{u"[ssh6]"_s, u"[ssh6] type = tcp"_s, u"[ssh6] local_ip  ="_s,
+                       u"[ssh6] local_port  ="_s, u"[ssh6] remote_port  ="_s}
+        << 4;
+    QTest::newRow("group 3 local port missing")
+        << without(u"local_port  =1433"_s) << QStringList{u"[ssh6] local_port  ="_s} << 0;
+    QTest::newRow("last line missing")
+        << without(u"remote_port  =6900"_s) << QStringList{u"[ssh15] remote_port  ="_s} << 0;
+    QTest::newRow("a type line missing")
+        << QString(saved).replace(u"[ssh9]\r\ntype = tcp\r\n"_s, u"[ssh9]\r\n"_s)
+        << QStringList{u"[ssh9] type = tcp"_s} << 0;
     QTest::newRow("another program's ini")
-        << QStringLiteral("[common]\nserver_addr = x.example\nserver_port = 7000\n") << 4 << true
-        << QStringList{u" x.example"_s, u"server_port = 7000"_s, QString()};
-    QTest::newRow("truncated after the token")
-        << QStringLiteral("[common]\r\nserver_addr =h\r\nserver_port  =7000\r\ntoken =t\r\n"
-                          "[ssh0]\r\ntype = tcp\r\nlocal_ip  =127.0.0.1\r\n")
-        << 6 << true << QStringList{u"h"_s, u"7000"_s, u"t"_s, u"127.0.0.1"_s, QString()};
+        << u"[common]\nserver_addr = x.example\nserver_port = 7000\n"_s << QStringList{} << 1;
+    QTest::newRow("empty") << QString() << QStringList{} << 0;
 }
 
 void TestFrpcIni::shortOrForeignFile()
 {
     QFETCH(QString, text);
-    QFETCH(int, pieces);
-    QFETCH(bool, isShort);
-    QFETCH(QStringList, values);
+    QFETCH(QStringList, missing);
+    QFETCH(int, unknownLines);
 
     const FrpcReadBack back = FrpcIni::parse(text);
-    QCOMPARE(back.pieces, pieces);
-    QCOMPARE(back.isShort(), isShort);
-    QStringList read;
-    for (const auto &v : back.values) {
-        if (v) read << *v;
+    QCOMPARE(back.unknownLines, unknownLines);
+    const FrpcValues e = edited();
+    int found = 0;
+    for (int i = 0; i < FrpcValues::kCount; ++i) {
+        if (!back.values[i]) continue;
+        ++found;
+        // Hand-edited text keeps its blank after "=": the foreign file's address.
+        if (*back.values[i] != u" x.example"_s) QCOMPARE(*back.values[i], e[i]);
     }
-    QCOMPARE(read, values);
+    if (QTest::currentDataTag() == QByteArrayLiteral("another program's ini") ||
+        QTest::currentDataTag() == QByteArrayLiteral("empty")) {
+        QCOMPARE(found, text.isEmpty() ? 0 : 1);
+        QCOMPARE(back.missing.size(), text.isEmpty() ? 34 : 32); // of 34 lines
+        return;
+    }
+    QCOMPARE(back.missing, missing);
+    QCOMPARE(back.isComplete(), missing.isEmpty() && unknownLines == 0);
 }
 
 void TestFrpcIni::refusals_data()
@@ -159,11 +185,14 @@ void TestFrpcIni::refusals_data()
     QTest::newRow("plain token") << int(FrpcValues::kToken) << "ab=cd:ef" << none;
     QTest::newRow("line break") << int(FrpcValues::kToken) << "ab\ncd" << breaks;
     QTest::newRow("carriage return") << int(FrpcValues::kServerAddr) << "ab\rcd" << breaks;
-    QTest::newRow("bar") << int(FrpcValues::kToken) << "ab|cd" << breaks;
-    QTest::newRow("ends with type line") << localIp << "x type = tcp  " << breaks;
+    QTest::newRow("bar") << int(FrpcValues::kToken) << "ab|cd" << none;
+    QTest::newRow("ends with type line") << localIp << "x type = tcp  " << none;
+    QTest::newRow("is the type line") << localIp << "type = tcp" << none;
+    QTest::newRow("is a section name") << localIp << "[ssh3]" << none;
+    QTest::newRow("lone surrogate")
+        << int(FrpcValues::kToken) << QString(QChar(0xDC00)) << FrpcRefusal::NotWritable;
     QTest::newRow("type line inside") << localIp << "type = tcp x" << none;
-    QTest::newRow("ends with a section name")
-        << int(FrpcValues::kServerAddr) << "h[ssh9]" << breaks;
+    QTest::newRow("ends with a section name") << int(FrpcValues::kServerAddr) << "h[ssh9]" << none;
     QTest::newRow("other section name") << int(FrpcValues::kServerAddr) << "h[ssh1]" << none;
     QTest::newRow("local_ip key") << int(FrpcValues::kToken) << "alocal_ip  =b" << breaks;
     QTest::newRow("local_port key") << localIp << "local_port  =" << breaks;
@@ -195,7 +224,7 @@ void TestFrpcIni::refusals()
     v[index] = value;
     QCOMPARE(FrpcIni::refusedIndex(v), refusal == FrpcRefusal::None ? -1 : index);
     // A value is refused for the reading exactly when it would not read back as written.
-    if (refusal != FrpcRefusal::BadPort) {
+    if (refusal == FrpcRefusal::None || refusal == FrpcRefusal::BreaksReading) {
         const FrpcReadBack back = FrpcIni::parse(FrpcIni::render(v));
         const bool readsBack = back.values[index] == trimSpaces(value);
         QCOMPARE(readsBack, refusal == FrpcRefusal::None);

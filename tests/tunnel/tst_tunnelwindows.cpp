@@ -208,7 +208,8 @@ void TestTunnelWindows::saveWritesNothing_data()
     const auto ok = Dialogs::Answer::Ok;
     QTest::newRow("cancel") << Dialogs::Answer::Cancel << u"Text1"_s << u"10.0.0.1"_s << QString();
     QTest::newRow("blank address") << ok << u"Text1"_s << u"   "_s << u"服务器 ip 内容不能为空!!"_s;
-    QTest::newRow("bar in the token") << ok << u"Text3"_s << u"a|b"_s << u"“token”"_s;
+    QTest::newRow("lone surrogate in the token")
+        << ok << u"Text3"_s << u"a"_s + QChar(0xD800) << u"“token”含有不能原样写入"_s;
     QTest::newRow("key text in a local address")
         << ok << u"Text5(9)"_s << u"remote_port  =1"_s << u"“Frame4 local_ip”"_s;
     QTest::newRow("server port out of range")
@@ -274,12 +275,15 @@ void TestTunnelWindows::shortFileFillsWhatItCan()
     QVERIFY(w);
     QCOMPARE(w->box(FrpcValues::kServerAddr)->text(), u"relay.test"_s);
     QCOMPARE(w->box(FrpcValues::kServerPort)->text(), u"7100"_s);
-    QCOMPARE(w->box(FrpcValues::kToken)->text(), QString()); // the piece after the last "|"
+    // No token line: the box keeps its default instead of a neighbour's value.
+    QCOMPARE(w->box(FrpcValues::kToken)->text(), m_tc->ctx->text(u"TunnelTokenPlaceholder"_s));
     QCOMPARE(w->Text5(0)->text(), u"127.0.0.1"_s);
     QCOMPARE(w->Text5(17)->text(), u"803"_s);
     const QStringList shown = m_tc->dialogs.messages();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().contains(u"只读出 4 段，应有 22 段"_s), qPrintable(shown.first()));
+    QVERIFY2(shown.first().contains(u"读出 2 个值，应有 21 个"_s) &&
+                 shown.first().contains(u"缺少的行：token =、[ssh0]"_s),
+             qPrintable(shown.first()));
 }
 
 void TestTunnelWindows::unwritableFile()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace site {
+
+// Replaces a small file in one step: the bytes go to a temporary of our own name beside it
+// (readable by the owner only), which is then renamed over the file. A reader sees the old file
+// or the new one, never a part. Throws Failure when the file cannot be written; the old file then
+// stays as it was.
+void replaceFile(const QString &path, const QByteArray &bytes);
+
+// Removes temporaries that a killed or crashed replaceFile left beside path. Temporaries of a
+// writer that is still running are kept. Returns how many were removed.
+int removeStaleTemporaries(const QString &path);
+
+// The name pattern of those temporaries ("<name>.<process id>.sitetmp").
+QString temporaryNameFilter(const QString &path);
+
+} // namespace site

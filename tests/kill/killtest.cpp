@@ -1,0 +1,135 @@
+// Kills the two file writers at random moments and checks what is left: always the old file or
+// the new one, byte for byte, never a part; a temporary left by a kill is owner-only, and the
+// next save or start clears it.
+//
+//   killtest [KILLS]              KILLS per writer (default 150)
+//   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
+
+#include "platform/AtomicFile.h"
+#include "startup/SettingsFile.h"
+#include "tunnel/FrpcIni.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+using namespace site;
+
+namespace {
+
+// Two contents per writer; the long one makes a write take long enough to be hit.
+QStringList settingsValues(bool longOne)
+{
+    const QString big = longOne ? QString(200000, QLatin1Char('m')) : QStringLiteral("m");
+    return {QStringLiteral("host"),   big,
+            QStringLiteral("src:81"), QStringLiteral("me"),
+            QStringLiteral("wx.exe"), QStringLiteral("qq.exe")};
+}
+
+FrpcValues frpcValues(bool longOne)
+{
+    FrpcValues v;
+    v[FrpcValues::kServerAddr] = QStringLiteral("203.0.113.7");
+    v[FrpcValues::kServerPort] = QStringLiteral("7000");
+    v[FrpcValues::kToken] = longOne ? QString(200000, QLatin1Char('t')) : QStringLiteral("tok");
+    for (int i = FrpcValues::kFirstGroupValue; i < FrpcValues::kCount; ++i)
+        v[i] = QStringLiteral("80");
+    return v;
+}
+
+void write(const QString &kind, const QString &path, bool longOne)
+{
+    if (kind == QLatin1String("settings"))
+        SettingsFile(path).writeLine(settingsValues(longOne));
+    else
+        FrpcIni(path).write(frpcValues(longOne));
+}
+
+QByteArray bytesOf(const QString &kind, bool longOne)
+{
+    return kind == QLatin1String("settings")
+               ? SettingsFile::lineFor(settingsValues(longOne))
+               : FrpcIni::encode(FrpcIni::render(frpcValues(longOne)));
+}
+
+int runWriter(const QString &kind, const QString &path)
+{
+    for (bool longOne = true;; longOne = !longOne)
+        write(kind, path, longOne);
+}
+
+QStringList temporaries(const QString &path)
+{
+    return QFileInfo(path).absoluteDir().entryList({temporaryNameFilter(path)}, QDir::Files);
+}
+
+// Returns the number of faults seen.
+int killWriter(const QString &kind, int kills, const QString &program)
+{
+    QTemporaryDir dir;
+    const QString path =
+        dir.filePath(kind == QLatin1String("settings") ? QStringLiteral("servertemptv.txt")
+                                                       : QStringLiteral("frpc.ini"));
+    write(kind, path, false);
+    const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
+    int faults = 0, temporariesLeft = 0;
+    for (int i = 0; i < kills; ++i) {
+        QProcess writer;
+        writer.start(program, {QStringLiteral("--writer"), kind, path});
+        if (!writer.waitForStarted()) {
+            std::fprintf(stderr, "killtest: the writer does not start\n");
+            return 1;
+        }
+        QThread::usleep(QRandomGenerator::global()->bounded(2000, 60000));
+        writer.kill();
+        writer.waitForFinished();
+
+        QFile file(path);
+        const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (now != oldOrNew[0] && now != oldOrNew[1]) {
+            ++faults;
+            std::fprintf(stderr, "killtest: %s kill %d left a partial file (%lld bytes)\n",
+                         qPrintable(kind), i, qint64(now.size()));
+        }
+        const QStringList left = temporaries(path);
+        temporariesLeft += left.size();
+        for (const QString &t : left) {
+            const auto mode = QFile::permissions(dir.filePath(t));
+            if (mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
+                ++faults;
+                std::fprintf(stderr, "killtest: temporary %s is readable by others\n",
+                             qPrintable(t));
+            }
+        }
+        // What the next save or start does first.
+        removeStaleTemporaries(path);
+        if (!temporaries(path).isEmpty()) {
+            ++faults;
+            std::fprintf(stderr, "killtest: a stale temporary stays after clean-up\n");
+        }
+    }
+    std::printf("killtest: %s: %d kills, %d left a temporary (cleared), %d faults\n",
+                qPrintable(kind), kills, temporariesLeft, faults);
+    return faults;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--writer"))
+        return runWriter(args.at(2), args.at(3));
+    const int kills = args.size() > 1 ? args.at(1).toInt() : 150;
+    int faults = 0;
+    for (const QString kind : {QStringLiteral("settings"), QStringLiteral("frpc")})
+        faults += killWriter(kind, kills, app.applicationFilePath());
+    return faults == 0 ? 0 : 1;
+}
