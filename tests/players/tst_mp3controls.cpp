@@ -8,7 +8,7 @@
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
-#include "support/PageSite.h"
+#include "support/MusicSite.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,57 +27,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Three songs, newest first: b, c, a. The page server answers every song with a page, which no
-// player can play.
-struct Music
+// The window with its timer left to the test.
+struct Music : MusicSite
 {
-    PageSite s;
-    std::unique_ptr<Mp3Window> window;
-    ScriptedPlayer *scripted = nullptr;
-
-    Music()
+    Mp3Window *openStill(bool scriptedPlayer = true)
     {
-        s.cat.setClassLink(1383, s.server.base());
-        song(u"春江花月夜"_s, u"a.mp3"_s, u"2024-05-01 08:00:00"_s);
-        song(u"茉莉花"_s, u"b.mp3"_s, u"2024-05-03 08:00:00"_s);
-        song(u"梁祝"_s, u"c.mp3"_s, u"2024-05-02 08:00:00"_s);
-    }
-    void song(const QString &title, const QString &pics, const QString &time)
-    {
-        s.cat.exec(u"insert into cloud_tessavane_com (title, pics, addtime, updatetime, ptype) "
-                   "values (?, ?, ?, ?, 'yccloudiis_mp3_tessavane_com')"_s,
-                   {title, pics, time, time});
-    }
-    // The window on a scripted player (null: the real one), its timer left to the test.
-    Mp3Window *open(bool scriptedPlayer = true)
-    {
-        std::unique_ptr<MediaPlayer> p;
-        if (scriptedPlayer) {
-            auto sp = std::make_unique<ScriptedPlayer>();
-            scripted = sp.get();
-            p = std::move(sp);
-        }
-        window = std::make_unique<Mp3Window>(*s.t.ctx, std::move(p));
-        window->load();
+        open(scriptedPlayer);
         window->timer()->stop();
-        window->show();
-        return window.get();
+        return window;
     }
     void activate()
     {
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
-    template <typename T> T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QString label(const QString &name) const { return child<QLabel>(name)->text(); }
-    QString address(const QString &pics) const { return s.server.base() + u"/"_s + pics; }
+    QString address(const QString &name) const { return song(u"music_tessavane_com/"_s + name); }
     QString playing() const { return window->player().url().section(u'/', -1); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        QTest::keyClick(window, Qt::Key(key), modifiers);
     }
 };
 
@@ -98,7 +66,7 @@ private slots:
     void aDeadSongSaysWhyAndTheAdvanceMovesOn()
     {
         Music m;
-        m.open(false);
+        m.openStill(false);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(m.playing(), u"b.mp3"_s);
         QTRY_VERIFY_WITH_TIMEOUT(m.label(u"Label7"_s).startsWith(u"无法播放："_s), 10000);
@@ -119,7 +87,7 @@ private slots:
     void fiveInARowStopUntilTheUserPlaysALocalFile()
     {
         Music m;
-        m.open();
+        m.openStill();
         ScriptedPlayer &p = *m.scripted;
         m.window->onPlayClicked();
         // Three rows, one idle tick past the end, and two more from the top.
@@ -138,7 +106,7 @@ private slots:
         // A local file is the user's play: the count starts afresh, and once it fails the
         // advance goes on over the network list.
         QTemporaryDir folder;
-        playLocalFile(m.window.get(), folder.path(), u"x.mp3"_s);
+        playLocalFile(m.window, folder.path(), u"x.mp3"_s);
         QVERIFY(!m.window->deadEntries().stopped());
         QCOMPARE(m.window->deadEntries().deadInARow(), 0);
         p.fail(u"找不到文件"_s);
@@ -152,7 +120,7 @@ private slots:
     void spacePlaysAndPausesButTypesInTheSearchBox()
     {
         Music m;
-        m.open();
+        m.openStill();
         m.activate();
         m.child<QPushButton>(u"Command7"_s)->setFocus();
         m.key(Qt::Key_Space);
@@ -174,7 +142,7 @@ private slots:
     void enterPlaysTheGridRowAndCtrlArrowsMoveOverTheNetworkList()
     {
         Music m;
-        m.open();
+        m.openStill();
         m.activate();
         DataGrid *grid = m.child<DataGrid>(u"DataGrid1"_s);
         grid->setFocus();
@@ -186,7 +154,7 @@ private slots:
 
         // A local file playing: the arrows still move over the network list.
         QTemporaryDir folder;
-        playLocalFile(m.window.get(), folder.path(), u"x.mp3"_s);
+        playLocalFile(m.window, folder.path(), u"x.mp3"_s);
         QCOMPARE(m.label(u"Label4"_s), u"x.mp3"_s);
         m.key(Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(m.scripted->played.last(), m.address(u"a.mp3"_s));
@@ -200,7 +168,7 @@ private slots:
     void ctrlRTheTipsAndTheTabOrder()
     {
         Music m;
-        m.open();
+        m.openStill();
         m.activate();
         auto *repeat = m.child<QCheckBox>(u"Check1"_s);
         m.key(Qt::Key_R, Qt::ControlModifier);
@@ -216,15 +184,7 @@ private slots:
         const QStringList expected{u"do1"_s,       u"Check1"_s, u"Command7"_s,
                                    u"Command8"_s,  u"Text1"_s,  u"Command11"_s,
                                    u"DataGrid1"_s, u"Drive1"_s, u"List1"_s};
-        QStringList chain;
-        QWidget *first = m.child<QWidget>(u"do1"_s);
-        QWidget *w = first;
-        for (int i = 0; i < 400 && w; ++i, w = w->nextInFocusChain()) {
-            if (i > 0 && w == first) break;
-            if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
-                chain << w->objectName();
-        }
-        QCOMPARE(chain, expected);
+        QCOMPARE(focusChain(m.child<QWidget>(u"do1"_s), expected), expected);
     }
 
     void volumeAndRepeatComeBackOnTheNextOpening()
@@ -233,13 +193,14 @@ private slots:
         const QString storeFile = StateStore::fileNameIn(config.path());
         Music m;
         m.s.t.ctx->store.open(storeFile);
-        m.open(false);
+        m.openStill(false);
         auto *volume = m.child<QSlider>(u"volumeSlider"_s);
         QCOMPARE(volume->value(), 50);
         QVERIFY(!m.child<QCheckBox>(u"Check1"_s)->isChecked());
         volume->setValue(23);
         m.child<QCheckBox>(u"Check1"_s)->setChecked(true);
-        m.window.reset();
+        delete m.window;
+        m.window = nullptr;
         m.s.t.ctx->store.sync();
 
         // A second run on the same folder.
