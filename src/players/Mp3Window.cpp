@@ -89,6 +89,9 @@ void Mp3Window::buildUi()
     m_settingsAction = m_toolbar->addAction(
         style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("设置"));
     m_settingsAction->setToolTip(QStringLiteral("打开系统设置"));
+    // The button Qt adds when the bar runs out of room speaks too.
+    if (auto *more = m_toolbar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("更多"));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -154,7 +157,7 @@ QWidget *Mp3Window::buildSongInfo()
     QLabel *listLabel = makeLabel(frame, QStringLiteral("Label8"), QStringLiteral("播放操作："));
     m_playList = new QComboBox(frame);
     m_playList->setObjectName(QStringLiteral("do1"));
-    m_playList->setAccessibleName(QStringLiteral("播放操作"));
+    m_playList->setAccessibleName(listLabel->text());
     listLabel->setBuddy(m_playList);
     m_repeatCheck = makeCheckBox(frame, QStringLiteral("Check1"), QStringLiteral("单曲循环"));
     m_playButton = makeButton(frame, QStringLiteral("Command7"), QStringLiteral("播放"));
