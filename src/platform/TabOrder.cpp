@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLayout>
+#include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -39,6 +40,12 @@ void collect(QWidget *widget, std::vector<QWidget *> &out)
 {
     if (widget->isWindow() && !out.empty()) return;
     if (widget->focusPolicy() & Qt::TabFocus) out.push_back(widget);
+    if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+        // Its pages stand in no layout of its own: each page in turn.
+        for (int i = 0; i < tabs->count(); ++i)
+            collect(tabs->widget(i), out);
+        return;
+    }
     if (QLayout *layout = widget->layout()) collect(layout, out);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/Guard.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
-#include "players/AutoAdvance.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/LocalPlayList.h"
@@ -35,42 +34,29 @@ namespace {
 
 const QString kAllSongs = QStringLiteral("全部歌曲");
 
-// Runs one step of a play; a step that fails is skipped and the next one runs.
-void skipOnFailure(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidget *parent)
-    : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
+    : SiteWindow(parent), m_ctx(ctx)
 {
-    if (!m_player) {
-        auto real = std::make_unique<QtMediaPlayer>();
-        real->setVolume(50);
-        m_player = std::move(real);
-    }
     setObjectName(QStringLiteral("mp3"));
     setWindowTitle(QStringLiteral("我的音乐"));
-    m_data = new DataControl(ctx.backend(), this);
-    m_data->setObjectName(QStringLiteral("Adodc1"));
+    // The player starts at volume 50 unless the volume of the last run is remembered.
+    m_core = std::make_unique<PlayerCore>(ctx, *this, *this, std::move(player));
+    m_player = &m_core->player();
+    m_data = &m_core->dataControl();
     m_data->setCaption(QStringLiteral("Adodc1"));
+    m_timer = m_core->timer();
+    m_core->setTitleColumn(QStringLiteral("title"));
     buildUi();
-    m_advance = std::make_unique<AutoAdvance>(
-        *m_data, *m_player, [this] { return m_repeatCheck->isChecked(); },
-        [this] { onPlayClicked(); });
+    // Dead entries are told in the upload-time line, the song's second line.
+    m_core->attach(m_playButton, m_repeatCheck, m_grid, m_uploadTime);
 
     Dialogs &d = ctx.dialogs;
     onEvent(m_searchButton, &QPushButton::clicked, this, d, QStringLiteral("search!"),
             [this] { onSearch(); });
     onEvent(m_searchText, &QLineEdit::returnPressed, this, d, QStringLiteral("search!"),
             [this] { onSearch(); });
-    onEvent(m_playButton, &QPushButton::clicked, this, d, QStringLiteral("播放"),
-            [this] { onPlayClicked(); });
     onEvent(m_pauseButton, &QPushButton::clicked, this, d, QStringLiteral("暂停"),
             [this] { onPauseClicked(); });
     onEvent(m_settingsAction, &QAction::triggered, this, d, QStringLiteral("设置"),
@@ -79,10 +65,13 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         guarded(m_ctx.dialogs, QStringLiteral("上传MP3"), [&] { onTabShown(index); });
     });
-    connect(m_local, &LocalPlayList::playing, m_songName, &QLabel::setText);
-    connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
+    connect(m_local, &LocalPlayList::playing, this, [this](const QString &name) {
+        m_songName->setText(name);
+        m_core->playedOutsideList(name);
+    });
 }
 
+// The core goes first, while the form it saves from is still there.
 Mp3Window::~Mp3Window() = default;
 
 void Mp3Window::buildUi()
@@ -100,6 +89,9 @@ void Mp3Window::buildUi()
     m_settingsAction = m_toolbar->addAction(
         style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("设置"));
     m_settingsAction->setToolTip(QStringLiteral("打开系统设置"));
+    // The button Qt adds when the bar runs out of room speaks too.
+    if (auto *more = m_toolbar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("更多"));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -134,10 +126,6 @@ void Mp3Window::buildUi()
     root->setContentsMargins(6, 0, 6, 6);
     root->addWidget(m_toolbar);
     root->addLayout(body, 1);
-
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(1000);
 }
 
 QWidget *Mp3Window::buildSongsTab()
@@ -169,7 +157,7 @@ QWidget *Mp3Window::buildSongInfo()
     QLabel *listLabel = makeLabel(frame, QStringLiteral("Label8"), QStringLiteral("播放操作："));
     m_playList = new QComboBox(frame);
     m_playList->setObjectName(QStringLiteral("do1"));
-    m_playList->setAccessibleName(QStringLiteral("播放操作"));
+    m_playList->setAccessibleName(listLabel->text());
     listLabel->setBuddy(m_playList);
     m_repeatCheck = makeCheckBox(frame, QStringLiteral("Check1"), QStringLiteral("单曲循环"));
     m_playButton = makeButton(frame, QStringLiteral("Command7"), QStringLiteral("播放"));
@@ -241,15 +229,17 @@ void Mp3Window::onAllSongsChosen()
     showAllSongs();
 }
 
-void Mp3Window::onPlayClicked()
+QString Mp3Window::playAddress() const
 {
-    if (m_data->eof()) return;
+    return musicSiteAddress() + QStringLiteral("/") +
+           displayText(m_data->field(QStringLiteral("pics")));
+}
+
+void Mp3Window::showPlayedRow()
+{
     const auto field = [this](const QString &name) { return displayText(m_data->field(name)); };
-    skipOnFailure([&] {
-        m_player->setUrl(musicSiteAddress() + QStringLiteral("/") + field(QStringLiteral("pics")));
-    });
-    skipOnFailure([&] { m_songName->setText(field(QStringLiteral("title"))); });
-    skipOnFailure([&] {
+    PlayerCore::step([&] { m_songName->setText(field(QStringLiteral("title"))); });
+    PlayerCore::step([&] {
         // Search rows carry no upload time: their added time stands in, rather than the time
         // of the song played before.
         const QSqlRecord columns = m_data->model()->record();
@@ -258,17 +248,12 @@ void Mp3Window::onPlayClicked()
                                  : QStringLiteral("addtime");
         m_uploadTime->setText(field(time));
     });
-    skipOnFailure([&] { m_player->play(); });
+    PlayerCore::step([&] { m_player->play(); });
 }
 
 void Mp3Window::onPauseClicked()
 {
     m_player->pause();
-}
-
-void Mp3Window::onTimer()
-{
-    m_advance->tick();
 }
 
 void Mp3Window::onSettingsClicked()

@@ -2,6 +2,7 @@
 
 #include "platform/SiteWindow.h"
 #include "players/MediaPlayer.h"
+#include "players/PlayerCore.h"
 
 #include <memory>
 
@@ -19,16 +20,18 @@ class QVBoxLayout;
 namespace site {
 
 class AppContext;
-class AutoAdvance;
 class BrowserControl;
 class DataControl;
 class DataGrid;
+class DeadEntryGuard;
 class LocalPlayList;
 
 // My music `mp3`: the catalogue's music uploads in a grid played from the music site, a search
 // over every catalogue title, the site's MP3 upload page, and a play list of local files. The
-// one-second advance always moves over the network list.
-class Mp3Window : public SiteWindow
+// one-second advance always moves over the network list; local files play through the same
+// player. The player core brings the keys, the dead entries (told in `Label7`), the remembered
+// volume and repeat tick and the desktop's media controls.
+class Mp3Window : public SiteWindow, public PlayerForm
 {
     Q_OBJECT
 public:
@@ -41,22 +44,25 @@ public:
 
     void load() override;
 
-    void onSearch();          // Command11, Enter in Text1
-    void onPlayClicked();     // Command7: the current network row
-    void onPauseClicked();    // Command8
-    void onTimer();           // Timer1
-    void onSettingsClicked(); // Toolbar1's second button
-    void onAllSongsChosen();  // do1 "全部歌曲"
+    void onSearch();                         // Command11, Enter in Text1
+    void onPlayClicked() { m_core->play(); } // Command7: the current network row
+    void onPauseClicked();                   // Command8
+    void onTimer() { m_core->tick(); }       // Timer1
+    void onSettingsClicked();                // Toolbar1's second button
+    void onAllSongsChosen();                 // do1 "全部歌曲"
 
     DataControl &dataControl() { return *m_data; }
     MediaPlayer &player() { return *m_player; }
     LocalPlayList &localList() { return *m_local; }
     QTimer *timer() const { return m_timer; }
+    const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
     // The upload page's browser, made when its tab is first shown.
     BrowserControl *browser() const { return m_browser.get(); }
     QString uploadAddress() const { return m_uploadAddress; }
 
 private:
+    QString playAddress() const override;
+    void showPlayedRow() override;
     void buildUi();
     QWidget *buildSongsTab();
     QWidget *buildSongInfo();
@@ -65,8 +71,8 @@ private:
     void showAllSongs();
 
     AppContext &m_ctx;
-    std::unique_ptr<MediaPlayer> m_player;
-    std::unique_ptr<AutoAdvance> m_advance;
+    std::unique_ptr<PlayerCore> m_core;
+    MediaPlayer *m_player = nullptr;
     std::unique_ptr<BrowserControl> m_browser;
     QString m_connectionString;
     QString m_uploadAddress;

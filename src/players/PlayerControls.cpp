@@ -1,11 +1,13 @@
 #include "players/PlayerControls.h"
 
 #include "platform/Guard.h"
+#include "platform/SiteWindow.h"
 #include "platform/TabOrder.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/DeadEntryGuard.h"
-#include "players/PlayerWindow.h"
+#include "players/MediaPlayer.h"
+#include "players/PlayerCore.h"
 #include "startup/AppContext.h"
 
 #include <QCheckBox>
@@ -16,7 +18,7 @@
 
 namespace site {
 
-PlayerControls::PlayerControls(PlayerWindow &window) : QObject(&window), m_window(window)
+PlayerControls::PlayerControls(PlayerCore &core) : m_core(core)
 {
     setObjectName(QStringLiteral("playerControls"));
     addKey(QKeySequence(Qt::Key_Space), QStringLiteral("播放/暂停"), &PlayerControls::playPause);
@@ -25,44 +27,44 @@ PlayerControls::PlayerControls(PlayerWindow &window) : QObject(&window), m_windo
            &PlayerControls::previous);
     addKey(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("单曲循环"),
            &PlayerControls::toggleRepeat);
-    window.m_playButton->setToolTip(
+    core.playButton()->setToolTip(
         QStringLiteral("播放当前行（表格中按 Enter 或双击播放该行）\n"
                        "空格：播放/暂停\nCtrl+→：下一首\nCtrl+←：上一首"));
-    window.m_repeatCheck->setToolTip(QStringLiteral("单曲循环（Ctrl+R）"));
+    core.repeatCheck()->setToolTip(QStringLiteral("单曲循环（Ctrl+R）"));
 
-    DataGrid *grid = window.m_grid;
+    DataGrid *grid = core.grid();
     grid->installEventFilter(this);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        guarded(m_window.m_ctx.dialogs, QStringLiteral("播放"), [&] { playRow(index.row()); });
+        guarded(m_core.context().dialogs, QStringLiteral("播放"), [&] { playRow(index.row()); });
     });
-    window.installEventFilter(this);
+    core.window().installEventFilter(this);
 }
 
 void PlayerControls::addKey(const QKeySequence &key, const QString &what,
                             void (PlayerControls::*action)())
 {
-    auto *shortcut = new QShortcut(key, &m_window);
+    auto *shortcut = new QShortcut(key, &m_core.window());
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, what, action] { run(what, action); });
 }
 
 void PlayerControls::run(const QString &what, void (PlayerControls::*action)())
 {
-    guarded(m_window.m_ctx.dialogs, what, [this, action] { (this->*action)(); });
+    guarded(m_core.context().dialogs, what, [this, action] { (this->*action)(); });
 }
 
 bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && event->type() == QEvent::Show && !m_ordered) {
+    if (watched == &m_core.window() && event->type() == QEvent::Show && !m_ordered) {
         // The window's own controls are all there by its first showing.
         m_ordered = true;
-        setTabOrderByLayout(&m_window);
-    } else if (watched == m_window.m_grid && event->type() == QEvent::KeyPress) {
+        setTabOrderByLayout(&m_core.window());
+    } else if (watched == m_core.grid() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QModelIndex current = m_window.m_grid->currentIndex();
+            const QModelIndex current = m_core.grid()->currentIndex();
             if (current.isValid())
-                guarded(m_window.m_ctx.dialogs, QStringLiteral("播放"),
+                guarded(m_core.context().dialogs, QStringLiteral("播放"),
                         [&] { playRow(current.row()); });
             return true;
         }
@@ -72,53 +74,53 @@ bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
 
 void PlayerControls::playPause()
 {
-    MediaPlayer &player = *m_window.m_player;
+    MediaPlayer &player = m_core.player();
     switch (player.playState()) {
     case PlayStatePlaying:
     case PlayStateBuffering:
         player.pause();
         break;
     case PlayStatePaused:
-        m_window.m_deadEntries->reset();
+        m_core.deadEntries().reset();
         player.play();
         break;
     default:
-        m_window.onPlayClicked();
+        m_core.play();
         break;
     }
-    m_window.m_ctx.mediaControls.update();
+    m_core.context().mediaControls.update();
 }
 
 void PlayerControls::next()
 {
-    DataControl &data = *m_window.m_data;
+    DataControl &data = m_core.dataControl();
     if (data.isEmpty()) return;
     if (!data.eof()) data.moveNext();
     if (data.eof()) data.moveFirst();
-    m_window.onPlayClicked();
+    m_core.play();
 }
 
 void PlayerControls::previous()
 {
-    DataControl &data = *m_window.m_data;
+    DataControl &data = m_core.dataControl();
     if (data.isEmpty()) return;
     if (data.eof() || data.currentRow() <= 0)
         data.moveFirst();
     else
         data.setCurrentRow(data.currentRow() - 1);
-    m_window.onPlayClicked();
+    m_core.play();
 }
 
 void PlayerControls::toggleRepeat()
 {
-    m_window.m_repeatCheck->toggle();
+    m_core.repeatCheck()->toggle();
 }
 
 void PlayerControls::playRow(int row)
 {
     if (row < 0) return;
-    m_window.m_data->setCurrentRow(row);
-    m_window.onPlayClicked();
+    m_core.dataControl().setCurrentRow(row);
+    m_core.play();
 }
 
 void PlayerControls::mediaPlayPause()
@@ -139,8 +141,8 @@ void PlayerControls::mediaPause()
 void PlayerControls::mediaStop()
 {
     // A stop from the desktop means stop: the advance waits for the next play.
-    m_window.m_deadEntries->hold();
-    m_window.m_player->stop();
+    m_core.deadEntries().hold();
+    m_core.player().stop();
 }
 
 void PlayerControls::mediaNext()
@@ -155,14 +157,15 @@ void PlayerControls::mediaPrevious()
 
 void PlayerControls::mediaRaise()
 {
-    m_window.show();
-    m_window.raise();
-    m_window.activateWindow();
+    SiteWindow &window = m_core.window();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 MediaTarget::Status PlayerControls::mediaStatus() const
 {
-    switch (m_window.m_player->playState()) {
+    switch (m_core.player().playState()) {
     case PlayStatePlaying:
     case PlayStateBuffering:
     case PlayStateTransitioning:
@@ -176,12 +179,12 @@ MediaTarget::Status PlayerControls::mediaStatus() const
 
 QString PlayerControls::mediaTitle() const
 {
-    return m_window.m_playedTitle;
+    return m_core.playedTitle();
 }
 
 QString PlayerControls::mediaAddress() const
 {
-    return m_window.m_player->url();
+    return m_core.player().url();
 }
 
 } // namespace site

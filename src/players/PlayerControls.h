@@ -6,16 +6,17 @@
 
 namespace site {
 
-class PlayerWindow;
+class PlayerCore;
 
-// The controls every player window adds to its form: the keys (Space play/pause, Enter on a
-// grid row, Ctrl+Right and Ctrl+Left for the next and previous row, Ctrl+R for repeat, a
-// double click on a row), the Tab order of its layout, and the desktop's media controls.
+// The controls every player window adds to its form, through its player core: the keys (Space
+// play/pause, Enter on a grid row, Ctrl+Right and Ctrl+Left for the next and previous row, Ctrl+R
+// for repeat, a double click on a row), the Tab order of its layout, and the desktop's media
+// controls.
 class PlayerControls : public QObject, public MediaTarget
 {
     Q_OBJECT
 public:
-    explicit PlayerControls(PlayerWindow &window);
+    explicit PlayerControls(PlayerCore &core);
 
     // Pauses a playing title, resumes a paused one and otherwise plays the current row.
     void playPause();
@@ -44,7 +45,7 @@ private:
     void addKey(const QKeySequence &key, const QString &what, void (PlayerControls::*action)());
     void run(const QString &what, void (PlayerControls::*action)());
 
-    PlayerWindow &m_window;
+    PlayerCore &m_core;
     bool m_ordered = false;
 };
 

@@ -4,12 +4,8 @@
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
-#include "players/AutoAdvance.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "players/DeadEntryGuard.h"
-#include "players/PlayerControls.h"
-#include "players/PlayerMemory.h"
 #include "startup/AppContext.h"
 
 #include <QCheckBox>
@@ -34,41 +30,25 @@ constexpr int kColumnButtons = 17;
 
 PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredButtons,
                            std::unique_ptr<MediaPlayer> player, QWidget *parent)
-    : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
+    : SiteWindow(parent), m_ctx(ctx)
 {
-    if (!m_player) m_player = std::make_unique<QtMediaPlayer>();
     setObjectName(name);
-    m_data = new DataControl(ctx.backend(), this);
-    m_data->setObjectName(QStringLiteral("Adodc1"));
+    m_core = std::make_unique<PlayerCore>(ctx, *this, *this, std::move(player));
+    m_player = &m_core->player();
+    m_data = &m_core->dataControl();
+    m_timer = m_core->timer();
     m_featuredButtons.resize(featuredButtons);
     buildUi();
-    m_advance = std::make_unique<AutoAdvance>(
-        *m_data, *m_player, [this] { return m_repeatCheck->isChecked(); },
-        [this] { playFromAdvance(); });
-    m_deadEntries = std::make_unique<DeadEntryGuard>(*m_player);
-    m_player->setErrorHandler([this](const QString &reason) {
-        m_detailLabel->setText(DeadEntryGuard::deadText(reason));
-    });
-    m_memory = std::make_unique<PlayerMemory>(ctx.store, name);
-    m_memory->restore(*m_player, m_repeatCheck);
-    m_controls = new PlayerControls(*this);
+    m_core->attach(m_playButton, m_repeatCheck, m_grid, m_detailLabel);
 
-    Dialogs &d = m_ctx.dialogs;
-    onEvent(m_playButton, &QPushButton::clicked, this, d, QStringLiteral("播放"),
-            [this] { onPlayClicked(); });
     for (int i = 0; i < featuredButtons; ++i) {
-        onEvent(m_featuredButtons[i], &QPushButton::clicked, this, d, QStringLiteral("精选"),
-                [this, i] { onFeaturedClicked(i); });
+        onEvent(m_featuredButtons[i], &QPushButton::clicked, this, m_ctx.dialogs,
+                QStringLiteral("精选"), [this, i] { onFeaturedClicked(i); });
     }
-    connectGuardedTick(m_timer, this, d, [this] { onTimer(); });
 }
 
-PlayerWindow::~PlayerWindow()
-{
-    m_ctx.mediaControls.forget(m_controls);
-    m_player->setErrorHandler(nullptr);
-    m_memory->save(*m_player, m_repeatCheck);
-}
+// The core goes first, while the form it saves from is still there.
+PlayerWindow::~PlayerWindow() = default;
 
 void PlayerWindow::buildUi()
 {
@@ -83,9 +63,6 @@ void PlayerWindow::buildUi()
     m_detailLabel = makeLabel(this, QStringLiteral("Label2"), QString());
     m_detailLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_infoText = makeTextBox(this, QStringLiteral("Text1"), QString(), nullptr);
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("Timer1"));
-    m_timer->setInterval(1000);
 
     const int featuredHeight = twips(kFeaturedHeightTwips);
     for (int i = 0; i < featuredCount(); ++i) {
@@ -202,8 +179,8 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
     m_grid->setDataField(0, titleField);
     if (!timeField.isEmpty()) m_grid->setDataField(1, timeField);
     m_data->refresh();
-    m_titleField = titleField;
-    if (!m_rememberedColumn.isEmpty()) m_memory->selectPlayed(*m_data, m_rememberedColumn);
+    m_core->setTitleColumn(titleField);
+    m_core->listShown();
     listShown();
 }
 
@@ -223,47 +200,6 @@ void PlayerWindow::showEntry(const char *idColumn, const char *titleColumn, cons
         m_detailLabel->setText(QStringLiteral("    上传时间：") + field(timeColumn) +
                                QStringLiteral("   大小：") + field(sizeColumn));
     });
-}
-
-void PlayerWindow::step(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (...) {
-    }
-}
-
-void PlayerWindow::onPlayClicked()
-{
-    // A play of the user's own starts the count of dead entries afresh.
-    if (!m_advancing) m_deadEntries->reset();
-    if (m_data->eof()) return;
-    m_deadEntries->played();
-    step([this] { m_player->setUrl(playAddress()); });
-    showPlayedRow();
-    m_playedTitle.clear();
-    step([this] { m_playedTitle = displayText(m_data->field(m_titleField)); });
-    if (!m_rememberedColumn.isEmpty())
-        step([this] { m_memory->rememberPlayed(displayText(m_data->field(m_rememberedColumn))); });
-    m_ctx.mediaControls.setTarget(m_controls);
-}
-
-void PlayerWindow::playFromAdvance()
-{
-    m_advancing = true;
-    onPlayClicked();
-    m_advancing = false;
-}
-
-void PlayerWindow::onTimer()
-{
-    if (m_ctx.mediaControls.target() == m_controls) m_ctx.mediaControls.update();
-    if (!m_deadEntries->mayAdvance()) {
-        if (m_deadEntries->deadInARow() >= DeadEntryGuard::kLimit)
-            m_detailLabel->setText(DeadEntryGuard::stoppedText(m_player->errorText()));
-        return;
-    }
-    m_advance->tick();
 }
 
 void PlayerWindow::setFeaturedCaption(int index, const QString &caption)

@@ -2,6 +2,7 @@
 
 #include "platform/SiteWindow.h"
 #include "players/MediaPlayer.h"
+#include "players/PlayerCore.h"
 
 #include <QVariantList>
 #include <functional>
@@ -21,19 +22,16 @@ namespace site {
 class AppContext;
 class DataControl;
 class DataGrid;
-class AutoAdvance;
 class DeadEntryGuard;
 class PlayerControls;
-class PlayerMemory;
 
-// What every catalogue player window shares: the data control with its grid, the embedded
-// player, the play button with the step-skipping play, the repeat box, the one-second advance,
-// the status lines and the featured column with its upload button. A window adds its own lists,
-// the play address and labels of its rows, and its captions.
-class PlayerWindow : public SiteWindow
+// The layout the TV-style player windows share around the player core: the player with the
+// status lines and the play row, the grid with its buttons, and the featured column with its
+// upload button. A window adds its own lists, the play address and labels of its rows, and its
+// captions.
+class PlayerWindow : public SiteWindow, public PlayerForm
 {
     Q_OBJECT
-    friend class PlayerControls;
 
 public:
     // The player is the window's; null gives the real Qt Multimedia player.
@@ -43,25 +41,21 @@ public:
 
     // Play: nothing without a current row; otherwise the address goes into the player and the
     // window shows the row, each step skipped when it fails.
-    void onPlayClicked();
+    void onPlayClicked() { m_core->play(); }
     // The one-second advance.
-    void onTimer();
+    void onTimer() { m_core->tick(); }
     virtual void onFeaturedClicked(int index) = 0;
 
     DataControl &dataControl() { return *m_data; }
     DataGrid &grid() { return *m_grid; }
     MediaPlayer &player() { return *m_player; }
     QTimer *timer() const { return m_timer; }
-    PlayerControls &controls() { return *m_controls; }
-    const DeadEntryGuard &deadEntries() const { return *m_deadEntries; }
+    PlayerControls &controls() { return m_core->controls(); }
+    const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
     int featuredCount() const { return int(m_featuredButtons.size()); }
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 
 protected:
-    // The address the current row plays from. Throws when a value it needs is missing.
-    virtual QString playAddress() const = 0;
-    // Shows the row that has just been put into the player (labels, captions).
-    virtual void showPlayedRow() = 0;
     // Called after each list has been put into the grid.
     virtual void listShown() {}
 
@@ -71,7 +65,7 @@ protected:
                   const QString &titleField, const QString &timeField = {});
     // The entry played last is remembered by this column and made current again (not played)
     // when a list shows it.
-    void rememberPlayedBy(const QString &column) { m_rememberedColumn = column; }
+    void rememberPlayedBy(const QString &column) { m_core->rememberPlayedBy(column); }
     // The current row's value of a column in its text form; throws without it.
     QString field(const char *column) const;
     // The two status lines of a played entry: "播放中：【id】 title" and its upload time and
@@ -79,7 +73,7 @@ protected:
     void showEntry(const char *idColumn, const char *titleColumn, const char *timeColumn,
                    const char *sizeColumn);
     // Runs one step of a play; a step that fails is skipped and the next one runs.
-    static void step(const std::function<void()> &fn);
+    static void step(const std::function<void()> &fn) { PlayerCore::step(fn); }
 
     // A button in the row under the grid, or in the bottom row beside the featured overflow.
     QPushButton *addListButton(const QString &name, const QString &caption,
@@ -106,7 +100,9 @@ protected:
     void openTvIndexPage();
 
     AppContext &m_ctx;
-    std::unique_ptr<MediaPlayer> m_player;
+    std::unique_ptr<PlayerCore> m_core;
+    // The core's parts, at hand for the windows.
+    MediaPlayer *m_player = nullptr;
     DataControl *m_data = nullptr;
     DataGrid *m_grid = nullptr;
     QPushButton *m_playButton = nullptr;
@@ -124,19 +120,9 @@ private:
     QPushButton *addButton(QHBoxLayout *row, const QString &name, const QString &caption,
                            std::function<void()> handler);
 
-    std::unique_ptr<AutoAdvance> m_advance;
     QHBoxLayout *m_playRow = nullptr;
     QHBoxLayout *m_listRow = nullptr;
     QHBoxLayout *m_bottomRow = nullptr;
-    // Dead entries, remembered state, keys and media controls.
-    void playFromAdvance();
-    std::unique_ptr<DeadEntryGuard> m_deadEntries;
-    std::unique_ptr<PlayerMemory> m_memory;
-    PlayerControls *m_controls = nullptr;
-    QString m_rememberedColumn;
-    QString m_titleField;
-    QString m_playedTitle;
-    bool m_advancing = false;
 };
 
 } // namespace site

@@ -5,7 +5,7 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
-#include "support/PageSite.h"
+#include "support/MusicSite.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,70 +28,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using Music = MusicSite;
+
 const QString kUploadPath =
     u"/cloud_tessavane_com/savepth_ptye_pid_flashptype.asp?pid=tessavane_com|yccloudiis_mp3_tessavane_com|6818"_s;
-
-// Three music uploads, a video entry and a document that only a search finds.
-struct Music
-{
-    PageSite s;
-    Mp3Window *window = nullptr;
-    ScriptedPlayer *scripted = nullptr;
-
-    Music()
-    {
-        s.cat.setClassLink(1383, s.server.base());
-        song(u"春江花月夜"_s, u"music_tessavane_com/a.mp3"_s, u"2024-05-01 08:00:00"_s);
-        song(u"茉莉花"_s, u"music_tessavane_com/b.mp3"_s, u"2024-05-03 08:00:00"_s);
-        song(u"梁祝"_s, u"music_tessavane_com/c.mp3"_s, u"2024-05-02 08:00:00"_s);
-        s.cat.exec(u"insert into cloud_tessavane_com (title, pics, addtime, updatetime, ptype) "
-                   "values ('西湖春景（视频）', 'tv/west.mp4', '2024-02-02 10:00:00', "
-                   "'2024-02-03 11:00:00', 'yccloudiis_tv')"_s);
-    }
-    void song(const QString &title, const QString &pics, const QString &time)
-    {
-        s.cat.exec(u"insert into cloud_tessavane_com (title, pics, addtime, updatetime, ptype) "
-                   "values (?, ?, ?, ?, 'yccloudiis_mp3_tessavane_com')"_s,
-                   {title, pics, time, time.left(10) + u" 20:00:00"_s});
-    }
-    // The window on a scripted player (null: the real one).
-    Mp3Window *open(bool scriptedPlayer = true)
-    {
-        std::unique_ptr<MediaPlayer> p;
-        if (scriptedPlayer) {
-            auto sp = std::make_unique<ScriptedPlayer>();
-            scripted = sp.get();
-            p = std::move(sp);
-        }
-        window = new Mp3Window(*s.t.ctx, std::move(p));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->load();
-        window->show();
-        return window;
-    }
-    ~Music() { delete window; }
-
-    template <typename T> T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QString label(const QString &name) const { return child<QLabel>(name)->text(); }
-    QStringList gridTitles() const
-    {
-        QStringList titles;
-        QSqlQueryModel *m = window->dataControl().model();
-        const int column = m->record().indexOf(u"title"_s);
-        for (int r = 0; r < m->rowCount(); ++r)
-            titles << m->index(r, column).data().toString();
-        return titles;
-    }
-    QString song(const QString &pics) const { return s.server.base() + u"/"_s + pics; }
-    void search(const QString &text)
-    {
-        child<QLineEdit>(u"Text1"_s)->setText(text);
-        QTest::mouseClick(child<QPushButton>(u"Command11"_s), Qt::LeftButton);
-    }
-};
 
 // Real audio files in a temporary folder.
 struct AudioFolder

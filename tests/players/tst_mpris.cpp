@@ -2,6 +2,7 @@
 // dbus-run-session and drives the player through a second bus connection of its own.
 #include "platform/MediaControls.h"
 #include "players/DataControl.h"
+#include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
 
@@ -12,6 +13,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +98,26 @@ struct Site
         window->timer()->stop();
         window->show();
     }
+
+    // The my-music window beside the TV player, with two songs.
+    std::unique_ptr<Mp3Window> openMyMusic(ScriptedPlayer *&scripted)
+    {
+        catalogue.setClassLink(1383, QStringLiteral("http://127.0.0.1:6818"));
+        for (const char *song : {"春江花月夜|a.mp3|2024-05-02", "茉莉花|b.mp3|2024-05-01"}) {
+            const QStringList f = QString::fromUtf8(song).split(QLatin1Char('|'));
+            catalogue.exec(QStringLiteral("insert into cloud_tessavane_com (title, pics, addtime, "
+                                          "updatetime, ptype) values (?, ?, ?, ?, "
+                                          "'yccloudiis_mp3_tessavane_com')"),
+                           {f[0], f[1], f[2], f[2]});
+        }
+        auto p = std::make_unique<ScriptedPlayer>();
+        scripted = p.get();
+        auto mp3 = std::make_unique<Mp3Window>(*t.ctx, std::move(p));
+        mp3->load();
+        mp3->timer()->stop();
+        mp3->show();
+        return mp3;
+    }
 };
 
 } // namespace
@@ -155,6 +177,42 @@ private slots:
         QCOMPARE(s.player->played.size(), plays);
         QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Stopped"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    void theDesktopDrivesMyMusicWhenItPlayedLast()
+    {
+        Site s;
+        Panel panel;
+        ScriptedPlayer *music = nullptr;
+        std::unique_ptr<Mp3Window> mp3 = s.openMyMusic(music);
+        s.window->onPlayClicked();
+        mp3->findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+        QCOMPARE(panel.metadata().value(QStringLiteral("xesam:title")).toString(),
+                 QStringLiteral("春江花月夜"));
+
+        // PlayPause pauses my music; the TV player plays on.
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QCOMPARE(music->state, int(PlayStatePaused));
+        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
+                 QStringLiteral("Paused"));
+
+        // Next plays the next row of the network list.
+        panel.call(kPlayer, QStringLiteral("Next"));
+        const QString second = QStringLiteral("http://127.0.0.1:6818/b.mp3");
+        QCOMPARE(music->played.last(), second);
+        QVariantMap meta = panel.metadata();
+        QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("茉莉花"));
+        QCOMPARE(meta.value(QStringLiteral("xesam:url")).toString(), second);
+
+        // The TV player plays again and is driven again; closing my music changes nothing.
+        s.player->pause();
+        s.window->onPlayClicked();
+        mp3.reset();
+        QVERIFY(s.t.ctx->mediaControls.target());
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QCOMPARE(s.player->state, int(PlayStatePaused));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 

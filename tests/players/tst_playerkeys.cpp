@@ -140,15 +140,7 @@ private slots:
                                    QStringLiteral("Command7(0)"), QStringLiteral("Command7(2)"),
                                    QStringLiteral("Command7(1)"), QStringLiteral("Command4"),
                                    QStringLiteral("Command8")};
-        QStringList chain;
-        QWidget *first = s.child<QWidget>("Command1");
-        QWidget *w = first;
-        for (int i = 0; i < 200 && w; ++i, w = w->nextInFocusChain()) {
-            if (i > 0 && w == first) break;
-            if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
-                chain << w->objectName();
-        }
-        QCOMPARE(chain, expected);
+        QCOMPARE(focusChain(s.child<QWidget>("Command1"), expected), expected);
     }
 
     void aKeyPlayCountsDeadEntriesAfresh()

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QWidget>
 
 namespace site::test {
 
@@ -15,6 +16,18 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList focusChain(QWidget *first, const QStringList &names)
+{
+    QStringList chain;
+    QWidget *w = first;
+    for (int i = 0; i < 1000 && w; ++i, w = w->nextInFocusChain()) {
+        if (i > 0 && w == first) break;
+        if (names.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+    }
+    return chain;
 }
 
 CatalogueFixture::CatalogueFixture(const QString &server, const QString &database)

@@ -8,10 +8,15 @@
 #include <QVariant>
 #include <memory>
 
+class QWidget;
+
 namespace site::test {
 
 // The bytes of a file, or nothing when it cannot be read.
 QByteArray readFile(const QString &path);
+
+// Those of the named controls that Tab reaches from first, in the order it reaches them.
+QStringList focusChain(QWidget *first, const QStringList &names);
 
 // An embedded catalogue in a temporary folder: <folder>/<server>/<database>.sqlite, with the
 // schema and the key rows the client needs to start.
