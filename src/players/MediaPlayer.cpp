@@ -1,5 +1,7 @@
 #include "players/MediaPlayer.h"
 
+#include "platform/Guard.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -31,7 +33,8 @@ QToolButton *controlButton(QWidget *parent, QStyle::StandardPixmap icon, const Q
 
 } // namespace
 
-QtMediaPlayer::QtMediaPlayer(QWidget *parent) : QWidget(parent), m_screen(new QWidget(this))
+QtMediaPlayer::QtMediaPlayer(Dialogs *dialogs, QWidget *parent)
+    : QWidget(parent), m_dialogs(dialogs), m_screen(new QWidget(this))
 {
     // A black screen until the first title: the video widget comes with the player.
     m_screen->setObjectName(QStringLiteral("screen"));
@@ -93,11 +96,10 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent) : QWidget(parent), m_screen(new QW
 
 QtMediaPlayer::~QtMediaPlayer() = default;
 
-MediaBackend &QtMediaPlayer::backend()
+void QtMediaPlayer::makeBackend()
 {
     // Made on first use: loading Qt Multimedia and its backend is the dearest part of opening a
     // window, and the window is painted long before.
-    if (m_backend) return *m_backend;
     m_backend.reset(createMediaBackend(this, *this));
     QWidget *video = m_backend->video();
     video->setMinimumSize(m_screen->minimumSize());
@@ -105,7 +107,6 @@ MediaBackend &QtMediaPlayer::backend()
     m_screen->deleteLater();
     m_screen = video;
     m_backend->setVolume(m_volume->value());
-    return *m_backend;
 }
 
 void QtMediaPlayer::durationChanged(qint64 ms)
@@ -127,11 +128,18 @@ void QtMediaPlayer::setVolume(int percent)
 void QtMediaPlayer::setUrl(const QString &url)
 {
     clearError();
-    MediaBackend &b = backend();
+    if (!m_backend) {
+        // A missing module is the installation's fault, not the title's: the user is told.
+        if (m_dialogs)
+            guarded(*m_dialogs, QStringLiteral("播放"), [this] { makeBackend(); });
+        else
+            makeBackend();
+        if (!m_backend) return;
+    }
     m_url = url;
     m_stoppedByUser = false;
-    b.setSource(url);
-    b.play();
+    m_backend->setSource(url);
+    m_backend->play();
 }
 
 int QtMediaPlayer::playState() const

@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace site {
 
+class Dialogs;
+
 // The play states the player windows act on.
 enum PlayState : int {
     PlayStateUndefined = 0,
@@ -72,10 +74,11 @@ class QtMediaPlayer : public QWidget, public MediaPlayer, private MediaEvents
 {
     Q_OBJECT
 public:
-    explicit QtMediaPlayer(QWidget *parent = nullptr);
+    // A media module that cannot be loaded is told through dialogs; without them setUrl throws
+    // Failure.
+    explicit QtMediaPlayer(Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
     ~QtMediaPlayer() override;
 
-    // Throws Failure when the media module cannot be loaded.
     void setUrl(const QString &url) override;
     QString url() const override { return m_url; }
     int playState() const override;
@@ -88,7 +91,7 @@ public:
     void setVolume(int percent) override;
 
 private:
-    MediaBackend &backend();
+    void makeBackend();
     void updateControls();
     void updatePosition(qint64 position);
 
@@ -97,6 +100,7 @@ private:
     void stateChanged() override { updateControls(); }
     void failed(const QString &reason) override { reportError(reason); }
 
+    Dialogs *m_dialogs;
     std::unique_ptr<MediaBackend> m_backend;
     QWidget *m_screen;
     QToolButton *m_playButton;

@@ -50,7 +50,7 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
     : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
 {
     if (!m_player) {
-        auto real = std::make_unique<QtMediaPlayer>();
+        auto real = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
         real->setVolume(50);
         m_player = std::move(real);
     }

@@ -36,7 +36,7 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
                            std::unique_ptr<MediaPlayer> player, QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx), m_player(std::move(player))
 {
-    if (!m_player) m_player = std::make_unique<QtMediaPlayer>();
+    if (!m_player) m_player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
     setObjectName(name);
     m_data = new DataControl(ctx.backend(), this);
     m_data->setObjectName(QStringLiteral("Adodc1"));
