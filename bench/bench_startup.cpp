@@ -28,6 +28,7 @@ struct Series
     QString rows;
     QString webEngine;
     QString mediaBackend;
+    QString multimedia;
     int failures = 0;
 };
 
@@ -53,6 +54,7 @@ void runOnce(const QStringList &argv, const QString &outPath, Series &s)
     }
     s.rows = outputValue(outPath, QStringLiteral("rows"));
     s.mediaBackend = outputValue(outPath, QStringLiteral("media_backend"));
+    s.multimedia = outputValue(outPath, QStringLiteral("multimedia"));
     const QString webEngine = outputValue(outPath, QStringLiteral("webengine"));
     if (!webEngine.isEmpty() && webEngine != s.webEngine)
         s.webEngine =
@@ -130,6 +132,9 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
     std::printf("media backend mapped at that moment: %s\n",
                 qPrintable(clientRuns.mediaBackend.isEmpty() ? QStringLiteral("(unknown)")
                                                              : clientRuns.mediaBackend));
+    std::printf("Qt Multimedia mapped at that moment: %s\n",
+                qPrintable(clientRuns.multimedia.isEmpty() ? QStringLiteral("(unknown)")
+                                                           : clientRuns.multimedia));
     if (floorRuns.failures || clientRuns.failures)
         std::printf("failed runs: floor %d, client %d\n", floorRuns.failures, clientRuns.failures);
     std::printf("\n");

@@ -4,7 +4,8 @@
 //              it started this process), or the time since main() when it is not set
 //   rows       rows in the grid's model
 //   webengine  the Qt WebEngine libraries mapped into the process ("none" when there is none)
-//   media_backend  the Qt Multimedia backend plugin mapped (the real player was built)
+//   media_backend  the Qt Multimedia backend plugin mapped ("none" until the first title)
+//   multimedia the Qt Multimedia libraries mapped ("none" until the media module is loaded)
 #include "BenchSupport.h"
 
 #include "platform/BrowserControl.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
         const int rows = grid->model()->rowCount();
         const QStringList webEngine = bench::mappedFiles(QStringLiteral("libQt6WebEngine"));
         const QStringList mediaPlugin = bench::mappedFiles(QStringLiteral("mediaplugin"));
+        const QStringList multimedia = bench::mappedFiles(QStringLiteral("libQt6Multimedia"));
         std::printf("ready_ns %lld\n", static_cast<long long>(readyNs - t0));
         // Where the time went: process start to main, QApplication, configuration and context,
         // runMain (connection, window, Load, show), the first paint.
@@ -86,10 +88,14 @@ int main(int argc, char *argv[])
         std::printf("visible %d\n", music->isVisible() ? 1 : 0);
         std::printf("webengine %s\n",
                     webEngine.isEmpty() ? "none" : qPrintable(webEngine.join(QLatin1Char(','))));
-        // Evidence that the real player was built: its Qt Multimedia backend is loaded.
+        // The real player's engine is a module loaded with the first title: neither it nor
+        // its backend is mapped yet.
         std::printf("media_backend %s\n", mediaPlugin.isEmpty()
                                               ? "none"
                                               : qPrintable(mediaPlugin.join(QLatin1Char(','))));
+        std::printf("multimedia %s\n", multimedia.isEmpty()
+                                           ? "none"
+                                           : qPrintable(multimedia.join(QLatin1Char(','))));
         std::printf("rss_kb %lld\n", static_cast<long long>(bench::statusKb("VmRSS")));
         result = rows > 0 && music->isVisible() ? 0 : 1;
         QApplication::exit(result);

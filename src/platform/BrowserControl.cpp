@@ -1,11 +1,9 @@
 #include "platform/BrowserControl.h"
 
-#include "platform/Failure.h"
+#include "platform/Modules.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
-#include <QPluginLoader>
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
@@ -15,32 +13,6 @@
 namespace site {
 
 namespace {
-
-const QString kModuleName = QStringLiteral("siteclient_webengine");
-
-// Beside the program, in the installed library folder, then in the build tree.
-QStringList moduleFolders()
-{
-    const QString dir = QCoreApplication::applicationDirPath();
-    QStringList folders = {dir, dir + QStringLiteral("/../lib/siteclient")};
-#ifdef SITECLIENT_MODULE_BUILD_DIR
-    folders << QStringLiteral(SITECLIENT_MODULE_BUILD_DIR);
-#endif
-    return folders;
-}
-
-QString findModule()
-{
-    for (const QString &folder : moduleFolders()) {
-        const QDir d(folder);
-        const QStringList found =
-            d.entryList({QStringLiteral("*") + kModuleName + QStringLiteral(".*")}, QDir::Files);
-        for (const QString &name : found) {
-            if (QLibrary::isLibrary(name)) return d.absoluteFilePath(name);
-        }
-    }
-    return {};
-}
 
 // Chromium refuses to run as root inside its sandbox, and without a display it has no GPU.
 void setEngineFlags()
@@ -57,23 +29,16 @@ void setEngineFlags()
 #endif
 }
 
-QPluginLoader *g_loader = nullptr;
 BrowserEngine *g_engine = nullptr;
 
 BrowserEngine *loadEngine()
 {
     if (g_engine) return g_engine;
-    const QString path = findModule();
-    if (path.isEmpty())
-        throw Failure(
-            QStringLiteral("找不到网页模块 %1（应在程序所在的文件夹里）。").arg(kModuleName));
     setEngineFlags();
     // Never unloaded: the engine's processes and profile live until the program ends.
-    if (!g_loader) g_loader = new QPluginLoader(path, QCoreApplication::instance());
-    g_engine = qobject_cast<BrowserEngine *>(g_loader->instance());
-    if (!g_engine)
-        throw Failure(
-            QStringLiteral("网页模块 %1 无法加载：%2").arg(path, g_loader->errorString()));
+    g_engine = qobject_cast<BrowserEngine *>(loadModule(QStringLiteral("siteclient_webengine"),
+                                                        QStringLiteral("网页模块"),
+                                                        SITE_BROWSER_ENGINE_IID));
     return g_engine;
 }
 

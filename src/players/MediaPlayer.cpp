@@ -1,45 +1,15 @@
 #include "players/MediaPlayer.h"
 
-#include <QAudioOutput>
+#include "platform/Guard.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace site {
-
-int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
-                 bool stoppedByUser)
-{
-    switch (state) {
-    case QMediaPlayer::PlayingState:
-        return status == QMediaPlayer::StalledMedia ? PlayStateBuffering : PlayStatePlaying;
-    case QMediaPlayer::PausedState:
-        return PlayStatePaused;
-    case QMediaPlayer::StoppedState:
-        break;
-    }
-    switch (status) {
-    case QMediaPlayer::EndOfMedia:
-        return PlayStateEnded;
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::InvalidMedia:
-        return PlayStateStopped;
-    case QMediaPlayer::LoadingMedia:
-        return PlayStateTransitioning;
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-    case QMediaPlayer::StalledMedia:
-        // Qt cannot tell "loaded, never played" from "stopped": the flag does.
-        return stoppedByUser ? PlayStateStopped : PlayStateReady;
-    }
-    return PlayStateStopped;
-}
 
 namespace {
 
@@ -63,7 +33,8 @@ QToolButton *controlButton(QWidget *parent, QStyle::StandardPixmap icon, const Q
 
 } // namespace
 
-QtMediaPlayer::QtMediaPlayer(QWidget *parent) : QWidget(parent), m_screen(new QWidget(this))
+QtMediaPlayer::QtMediaPlayer(Dialogs *dialogs, QWidget *parent)
+    : QWidget(parent), m_dialogs(dialogs), m_screen(new QWidget(this))
 {
     // A black screen until the first title: the video widget comes with the player.
     m_screen->setObjectName(QStringLiteral("screen"));
@@ -105,47 +76,43 @@ QtMediaPlayer::QtMediaPlayer(QWidget *parent) : QWidget(parent), m_screen(new QW
 
     connect(m_playButton, &QToolButton::clicked, this, [this] { play(); });
     connect(m_volume, &QSlider::valueChanged, this, [this](int v) {
-        if (m_audio) m_audio->setVolume(static_cast<float>(v) / 100.0f);
+        if (m_backend) m_backend->setVolume(v);
     });
     connect(m_pauseButton, &QToolButton::clicked, this, [this] { pause(); });
     connect(m_stopButton, &QToolButton::clicked, this, [this] { stop(); });
     connect(m_position, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_position, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;
-        if (m_player) m_player->setPosition(m_position->value());
+        if (m_backend) m_backend->setPosition(m_position->value());
     });
     connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
-        if (m_player && action != QAbstractSlider::SliderMove)
-            m_player->setPosition(m_position->sliderPosition());
+        if (m_backend && action != QAbstractSlider::SliderMove)
+            m_backend->setPosition(m_position->sliderPosition());
     });
 
     setVolume(50);
     updateControls();
 }
 
-QMediaPlayer *QtMediaPlayer::mediaPlayer()
+QtMediaPlayer::~QtMediaPlayer() = default;
+
+void QtMediaPlayer::makeBackend()
 {
-    // Made on first use: loading the media backend is the dearest part of opening a window.
-    if (m_player) return m_player;
-    m_video = new QVideoWidget(this);
-    m_video->setMinimumSize(m_screen->minimumSize());
-    delete layout()->replaceWidget(m_screen, m_video);
+    // Made on first use: loading Qt Multimedia and its backend is the dearest part of opening a
+    // window, and the window is painted long before.
+    m_backend.reset(createMediaBackend(this, *this));
+    QWidget *video = m_backend->video();
+    video->setMinimumSize(m_screen->minimumSize());
+    delete layout()->replaceWidget(m_screen, video);
     m_screen->deleteLater();
-    m_screen = m_video;
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_audio->setVolume(static_cast<float>(m_volume->value()) / 100.0f);
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video);
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 d) {
-        m_position->setRange(0, static_cast<int>(d));
-        updatePosition(m_player->position());
-    });
-    connect(m_player, &QMediaPlayer::positionChanged, this, &QtMediaPlayer::updatePosition);
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::updateControls);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::updateControls);
-    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtMediaPlayer::onError);
-    return m_player;
+    m_screen = video;
+    m_backend->setVolume(m_volume->value());
+}
+
+void QtMediaPlayer::durationChanged(qint64 ms)
+{
+    m_position->setRange(0, static_cast<int>(ms));
+    updatePosition(m_backend->position());
 }
 
 int QtMediaPlayer::volume() const
@@ -158,83 +125,64 @@ void QtMediaPlayer::setVolume(int percent)
     m_volume->setValue(percent);
 }
 
-void QtMediaPlayer::onError(QMediaPlayer::Error error, const QString &text)
-{
-    if (error == QMediaPlayer::NoError) return;
-    QString reason;
-    switch (error) {
-    case QMediaPlayer::ResourceError:
-        reason = QStringLiteral("找不到或打不开");
-        break;
-    case QMediaPlayer::FormatError:
-        reason = QStringLiteral("不是能播放的格式");
-        break;
-    case QMediaPlayer::NetworkError:
-        reason = QStringLiteral("网络错误");
-        break;
-    case QMediaPlayer::AccessDeniedError:
-        reason = QStringLiteral("没有访问权限");
-        break;
-    default:
-        reason = QStringLiteral("播放出错");
-        break;
-    }
-    // The backend's own words, kept short: they name the cause (Not Found, no decoder...).
-    const QString detail = text.simplified().left(60);
-    if (!detail.isEmpty()) reason += QStringLiteral("（") + detail + QStringLiteral("）");
-    reportError(reason);
-}
-
 void QtMediaPlayer::setUrl(const QString &url)
 {
     clearError();
+    if (!m_backend) {
+        // A missing module is the installation's fault, not the title's: the user is told.
+        if (m_dialogs)
+            guarded(*m_dialogs, QStringLiteral("播放"), [this] { makeBackend(); });
+        else
+            makeBackend();
+        if (!m_backend) return;
+    }
     m_url = url;
     m_stoppedByUser = false;
-    mediaPlayer()->setSource(QUrl::fromUserInput(url, QString(), QUrl::AssumeLocalFile));
-    m_player->play();
+    m_backend->setSource(url);
+    m_backend->play();
 }
 
 int QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
-    if (m_url.isEmpty() || !m_player) return PlayStateUndefined;
+    if (m_url.isEmpty() || !m_backend) return PlayStateUndefined;
     // A title that failed can stay "playing" in Qt's eyes: it is stopped.
     if (!errorText().isEmpty()) return PlayStateStopped;
-    return playStateFor(m_player->playbackState(), m_player->mediaStatus(), m_stoppedByUser);
+    return m_backend->playState(m_stoppedByUser);
 }
 
 void QtMediaPlayer::play()
 {
     m_stoppedByUser = false;
-    if (m_player) m_player->play();
+    if (m_backend) m_backend->play();
 }
 
 void QtMediaPlayer::pause()
 {
-    if (m_player) m_player->pause();
+    if (m_backend) m_backend->pause();
 }
 
 void QtMediaPlayer::stop()
 {
     m_stoppedByUser = true;
-    if (m_player) m_player->stop();
+    if (m_backend) m_backend->stop();
 }
 
 void QtMediaPlayer::updateControls()
 {
-    const auto state = m_player ? m_player->playbackState() : QMediaPlayer::StoppedState;
-    const bool hasMedia = m_player && !m_player->source().isEmpty();
-    m_playButton->setEnabled(hasMedia && state != QMediaPlayer::PlayingState);
-    m_pauseButton->setEnabled(state == QMediaPlayer::PlayingState);
-    m_stopButton->setEnabled(state != QMediaPlayer::StoppedState);
-    m_position->setEnabled(hasMedia && m_player->isSeekable());
+    const bool playing = m_backend && m_backend->isPlaying();
+    const bool hasMedia = m_backend && m_backend->hasSource();
+    m_playButton->setEnabled(hasMedia && !playing);
+    m_pauseButton->setEnabled(playing);
+    m_stopButton->setEnabled(m_backend && !m_backend->isStopped());
+    m_position->setEnabled(hasMedia && m_backend->isSeekable());
 }
 
 void QtMediaPlayer::updatePosition(qint64 position)
 {
     if (!m_seeking) m_position->setValue(static_cast<int>(position));
     m_time->setText(clock(position) + QStringLiteral(" / ") +
-                    clock(m_player ? m_player->duration() : 0));
+                    clock(m_backend ? m_backend->duration() : 0));
 }
 
 } // namespace site

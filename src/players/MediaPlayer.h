@@ -1,17 +1,19 @@
 #pragma once
 
-#include <QMediaPlayer>
+#include "players/MediaEngine.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
-class QAudioOutput;
-class QVideoWidget;
 class QSlider;
 class QLabel;
 class QToolButton;
 
 namespace site {
+
+class Dialogs;
 
 // The play states the player windows act on.
 enum PlayState : int {
@@ -24,10 +26,6 @@ enum PlayState : int {
     PlayStateTransitioning = 9,
     PlayStateReady = 10,
 };
-
-// The one place where Qt's player states become play states.
-int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
-                 bool stoppedByUser);
 
 // The embedded media player as the player windows use it.
 class MediaPlayer
@@ -70,12 +68,16 @@ private:
     std::function<void(const QString &)> m_onError;
 };
 
-// Qt Multimedia with its own controls: play, pause, stop, a position slider and volume.
-class QtMediaPlayer : public QWidget, public MediaPlayer
+// Qt Multimedia with its own controls: play, pause, stop, a position slider and volume. The
+// controls are here; Qt Multimedia is in the media module, loaded with the first title.
+class QtMediaPlayer : public QWidget, public MediaPlayer, private MediaEvents
 {
     Q_OBJECT
 public:
-    explicit QtMediaPlayer(QWidget *parent = nullptr);
+    // A media module that cannot be loaded is told through dialogs; without them setUrl throws
+    // Failure.
+    explicit QtMediaPlayer(Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
+    ~QtMediaPlayer() override;
 
     void setUrl(const QString &url) override;
     QString url() const override { return m_url; }
@@ -87,17 +89,20 @@ public:
 
     int volume() const override;
     void setVolume(int percent) override;
-    QMediaPlayer *mediaPlayer();
 
 private:
+    void makeBackend();
     void updateControls();
     void updatePosition(qint64 position);
-    void onError(QMediaPlayer::Error error, const QString &text);
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audio = nullptr;
+    void durationChanged(qint64 ms) override;
+    void positionChanged(qint64 ms) override { updatePosition(ms); }
+    void stateChanged() override { updateControls(); }
+    void failed(const QString &reason) override { reportError(reason); }
+
+    Dialogs *m_dialogs;
+    std::unique_ptr<MediaBackend> m_backend;
     QWidget *m_screen;
-    QVideoWidget *m_video = nullptr;
     QToolButton *m_playButton;
     QToolButton *m_pauseButton;
     QToolButton *m_stopButton;

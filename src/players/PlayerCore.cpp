@@ -22,7 +22,7 @@ PlayerCore::PlayerCore(AppContext &ctx, SiteWindow &window, PlayerForm &form,
                        std::unique_ptr<MediaPlayer> player)
     : m_ctx(ctx), m_window(window), m_form(form), m_player(std::move(player))
 {
-    if (!m_player) m_player = std::make_unique<QtMediaPlayer>();
+    if (!m_player) m_player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
     m_data = new DataControl(ctx.backend(), &window);
     m_data->setObjectName(QStringLiteral("Adodc1"));
     m_timer = new QTimer(&window);

@@ -1,5 +1,6 @@
 // The real media player on short local files: the play states it reports, and the automatic
 // advance moving on when a title ends.
+#include "PlayStates.h"
 #include "catalogue/ConnectionString.h"
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"

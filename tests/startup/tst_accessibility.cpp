@@ -4,10 +4,11 @@
 // unique within a window. Windows added later are walked too, as they register themselves.
 
 #include "catalogue/ConnectionString.h"
+#include "platform/BrowserControl.h"
 #include "platform/SiteWindow.h"
 #include "startup/Windows.h"
-#include "support/PageSite.h"
 #include "support/Fixtures.h"
+#include "support/PageSite.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

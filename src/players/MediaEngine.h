@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QtPlugin>
+
+class QWidget;
+
+namespace site {
+
+// What the player's controls hear from the engine.
+class MediaEvents
+{
+public:
+    virtual ~MediaEvents() = default;
+    virtual void durationChanged(qint64 ms) = 0;
+    virtual void positionChanged(qint64 ms) = 0;
+    // The playback state or the media status changed.
+    virtual void stateChanged() = 0;
+    // The title cannot be played: why, in a few words.
+    virtual void failed(const QString &reason) = 0;
+};
+
+// One title at a time played into a video widget. It lives in a module of its own, loaded with
+// the first title, so that start-up never maps Qt Multimedia.
+class MediaBackend
+{
+public:
+    virtual ~MediaBackend() = default;
+    // The video, a child of the widget the backend was made for.
+    virtual QWidget *video() = 0;
+    // An http address or a local file path.
+    virtual void setSource(const QString &address) = 0;
+    virtual bool hasSource() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool isStopped() const = 0;
+    // The play state (PlayState); stoppedByUser tells "stopped" from "loaded, never played".
+    virtual int playState(bool stoppedByUser) const = 0;
+    virtual void setVolume(int percent) = 0;
+    virtual qint64 position() const = 0;
+    virtual void setPosition(qint64 ms) = 0;
+    virtual qint64 duration() const = 0;
+    virtual bool isSeekable() const = 0;
+};
+
+// What the module offers: backends made on demand.
+class MediaEngine
+{
+public:
+    virtual ~MediaEngine() = default;
+    virtual MediaBackend *createBackend(QWidget *parent, MediaEvents &events) = 0;
+};
+
+// A new backend in parent. The first call loads the module. Throws Failure when it cannot load.
+MediaBackend *createMediaBackend(QWidget *parent, MediaEvents &events);
+
+// True once the module is loaded (tests, benchmarks).
+bool mediaModuleLoaded();
+
+} // namespace site
+
+#define SITE_MEDIA_ENGINE_IID "site.MediaEngine/1.0"
+Q_DECLARE_INTERFACE(site::MediaEngine, SITE_MEDIA_ENGINE_IID)

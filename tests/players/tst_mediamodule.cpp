@@ -1,0 +1,104 @@
+// The media player's engine is a module loaded with the first title: a player window opens and
+// paints without it, and a module that cannot be found is told through the guard, not a crash.
+#include "catalogue/ConnectionString.h"
+#include "platform/Failure.h"
+#include "platform/Modules.h"
+#include "players/MediaPlayer.h"
+#include "players/TvPlayerWindow.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace site;
+using namespace site::test;
+
+namespace {
+
+// A TV player over one title on a "server" folder of the local disk.
+struct Site
+{
+    Site()
+    {
+        QDir(server.path()).mkdir(QStringLiteral("tv_iis_tessavane_com"));
+        QFile::copy(qEnvironmentVariable("SITE_TESTDATA") + QStringLiteral("/short.mp4"),
+                    server.filePath(QStringLiteral("tv_iis_tessavane_com/first.mp4")));
+        const QString serverIp = QUrl::fromLocalFile(server.path()).toString();
+        catalogue.setTvIp(serverIp);
+        catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
+                             QStringLiteral("2026-02-02 00:00:00"));
+        t = std::make_unique<TestContext>(catalogue.folder());
+        t->ctx->state.ServerHost = QStringLiteral("127.0.0.1");
+        t->ctx->state.ConnectionString =
+            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        t->ctx->catalogue.open(t->ctx->state.ConnectionString, t->ctx->backend());
+        window = std::make_unique<TvPlayerWindow>(*t->ctx);
+        window->load();
+        window->show();
+    }
+    void play() { window->findChild<QPushButton *>(QStringLiteral("Command1"))->click(); }
+
+    QTemporaryDir server;
+    CatalogueFixture catalogue;
+    std::unique_ptr<TestContext> t;
+    std::unique_ptr<TvPlayerWindow> window;
+};
+
+} // namespace
+
+class TestMediaModule : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The cases run in this order: the module, once loaded, stays.
+    void aPlayerWindowPaintsWithoutTheModule()
+    {
+        Site site;
+        QVERIFY(QTest::qWaitForWindowExposed(site.window.get()));
+        // The black screen stands where the video goes, and the controls are there.
+        QVERIFY(site.window->findChild<QWidget *>(QStringLiteral("screen")));
+        QCOMPARE(site.window->findChild<QSlider *>(QStringLiteral("volumeSlider"))->value(), 50);
+        QVERIFY(!mediaModuleLoaded());
+    }
+
+    void aPlayerOnItsOwnThrowsWhenTheModuleIsMissing()
+    {
+        QTemporaryDir empty;
+        setModuleFolders({empty.path()});
+        QtMediaPlayer player;
+        QVERIFY_THROWS_EXCEPTION(Failure, player.setUrl(QStringLiteral("/nowhere/a.mp3")));
+        QCOMPARE(player.playState(), int(PlayStateUndefined));
+        QVERIFY(player.url().isEmpty());
+        setModuleFolders({});
+    }
+
+    void aMissingModuleIsToldAndTheWindowStaysUsable()
+    {
+        Site site;
+        QTemporaryDir empty;
+        setModuleFolders({empty.path()});
+        site.play();
+        QCOMPARE(site.t->dialogs.messages().size(), 1);
+        QVERIFY(site.t->dialogs.messages().first().contains(QStringLiteral("siteclient_media")));
+        QVERIFY(!mediaModuleLoaded());
+        QCOMPARE(site.window->player().playState(), int(PlayStateUndefined));
+        QVERIFY(site.window->isVisible());
+
+        // Put back where it belongs, the next play loads it and the video takes the screen's
+        // place.
+        setModuleFolders({});
+        site.play();
+        QVERIFY(mediaModuleLoaded());
+        QCOMPARE(site.t->dialogs.messages().size(), 1);
+        QTRY_VERIFY(!site.window->findChild<QWidget *>(QStringLiteral("screen")));
+        QTRY_COMPARE_WITH_TIMEOUT(site.window->player().playState(), int(PlayStatePlaying), 5000);
+    }
+};
+
+QTEST_MAIN(TestMediaModule)
+#include "tst_mediamodule.moc"
