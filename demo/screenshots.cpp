@@ -6,6 +6,7 @@
 // first entry. A name this build does not have is skipped with a note. Message boxes are
 // printed instead of shown, so nothing waits for a click. scripts/screenshots.sh runs it.
 
+#include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/SiteWindow.h"
@@ -65,6 +66,7 @@ QPixmap picture(QWidget *w)
 int main(int argc, char *argv[])
 {
     site::chooseMediaBackend();
+    site::prepareBrowserEngine();
     QApplication app(argc, argv);
     QStringList names;
     QString out = QStringLiteral("docs");

@@ -6,8 +6,9 @@
 #   bash scripts/screenshots.sh [NAME...]      (after bash scripts/setup.sh)
 #
 # Default names: the TV player playing (music), the server-data player
-# (musickqserver_data_Data), my music (mp3), the settings window (sys), the hub (tessavane) and
-# the tunnel windows (sz, frpc). SITECLIENT_BUILD_DIR chooses another build folder.
+# (musickqserver_data_Data), my music (mp3), the hub (tessavane), the settings window (sys), the
+# tunnel windows (sz, frpc), the video windows (musicav, av2) and the office login (webmyie).
+# SITECLIENT_BUILD_DIR chooses another build folder.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -15,7 +16,7 @@ BUILD_DIR="${SITECLIENT_BUILD_DIR:-build}"
 SITE="$BUILD_DIR/screenshot-site"
 PORT=6818
 names=("$@")
-[ "${#names[@]}" -gt 0 ] || names=(music musickqserver_data_Data mp3 sys tessavane sz frpc)
+[ "${#names[@]}" -gt 0 ] || names=(music musickqserver_data_Data mp3 tessavane sys sz frpc musicav av2 webmyie)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" --target siteclient-demo-gen siteclient-shots
