@@ -14,4 +14,10 @@ function(site_add_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_MEDIA_BACKEND=gstreamer;SITE_TESTDATA=${PROJECT_SOURCE_DIR}/tests/data;SITE_BUILD=${PROJECT_BINARY_DIR};DBUS_SESSION_BUS_ADDRESS=")
+  # Chromium inside Qt WebEngine frees some of its own objects with a mismatched size when a
+  # page goes; AddressSanitizer would stop the test there. The check stays on for every other test.
+  if(SITECLIENT_SANITIZE AND name IN_LIST SITE_BROWSER_TESTS)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
 endfunction()
