@@ -18,7 +18,7 @@ QStringList moduleFolders()
 {
     if (!g_folders.isEmpty()) return g_folders;
     const QString dir = QCoreApplication::applicationDirPath();
-    QStringList folders = {dir, dir + QStringLiteral("/../lib/siteclient")};
+    QStringList folders = {dir, dir + QStringLiteral("/../lib/siteclient/modules")};
 #ifdef SITECLIENT_MODULE_BUILD_DIR
     folders << QStringLiteral(SITECLIENT_MODULE_BUILD_DIR);
 #endif
