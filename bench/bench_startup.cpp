@@ -91,6 +91,7 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
     const QStringList client = {clientProgram, QStringLiteral("--drive-c"), site.driveC,
                                 QStringLiteral("--config"), site.configFile};
     const QStringList floor = {dir + QStringLiteral("/bench_startup_floor")};
+    const QStringList textFloor = {floor.first(), QStringLiteral("--text")};
     QTemporaryDir out;
     const QString outPath = out.filePath(QStringLiteral("run.txt"));
 
@@ -98,11 +99,14 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
     Series warm;
     runOnce(floor, outPath, warm);
     runOnce(client, outPath, warm);
+    runOnce(textFloor, outPath, warm);
     Series floorRuns;
     Series clientRuns;
+    Series textRuns;
     for (int i = 0; i < runs; ++i) {
         runOnce(floor, outPath, floorRuns);
         runOnce(client, outPath, clientRuns);
+        runOnce(textFloor, outPath, textRuns);
     }
     if (floorRuns.readyMs.empty() || clientRuns.readyMs.empty()) {
         std::fprintf(stderr, "no successful run with %d rows\n", rows);
@@ -114,6 +118,8 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
         runs);
     printSeries("floor (QApplication + QWidget)", floorRuns);
     printSeries("client (TV player with its list)", clientRuns);
+    if (!textRuns.readyMs.empty())
+        printSeries("text floor (+ a 30-row CJK table)", textRuns);
     m.ratio = median(clientRuns.readyMs) / median(floorRuns.readyMs);
     std::printf("ratio of medians %.2f, of minimums %.2f\n", m.ratio,
                 minimum(clientRuns.readyMs) / minimum(floorRuns.readyMs));
@@ -126,6 +132,12 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
             median(c.phaseMs[4]));
     }
     std::printf("floor phase to main (median) %.1f ms\n", median(floorRuns.phaseMs[0]));
+    // Not a target: what showing any text costs here, against which the client's own work is
+    // the difference.
+    if (!textRuns.readyMs.empty())
+        std::printf("text floor / floor %.2f; client / text floor %.2f (ratios of medians)\n",
+                    median(textRuns.readyMs) / median(floorRuns.readyMs),
+                    median(clientRuns.readyMs) / median(textRuns.readyMs));
     std::printf("ratio of CPU time (whole runs) %.2f\n",
                 median(clientRuns.cpuMs) / median(floorRuns.cpuMs));
     std::printf("rows in the TV player's grid: %s\n", qPrintable(clientRuns.rows));
@@ -135,12 +147,13 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
     std::printf("Qt Multimedia mapped at that moment: %s\n",
                 qPrintable(clientRuns.multimedia.isEmpty() ? QStringLiteral("(unknown)")
                                                            : clientRuns.multimedia));
-    if (floorRuns.failures || clientRuns.failures)
-        std::printf("failed runs: floor %d, client %d\n", floorRuns.failures, clientRuns.failures);
+    if (floorRuns.failures || clientRuns.failures || textRuns.failures)
+        std::printf("failed runs: floor %d, client %d, text floor %d\n", floorRuns.failures,
+                    clientRuns.failures, textRuns.failures);
     std::printf("\n");
     m.webEngine = clientRuns.webEngine;
     m.mediaBackend = clientRuns.mediaBackend;
-    m.ok = !floorRuns.failures && !clientRuns.failures;
+    m.ok = !floorRuns.failures && !clientRuns.failures && !textRuns.failures;
     return m;
 }
 

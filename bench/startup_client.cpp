@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace site;
 
@@ -84,6 +85,12 @@ int main(int argc, char *argv[])
         std::printf("phase_context_ns %lld\n", static_cast<long long>(runMainNs - appNs));
         std::printf("phase_runmain_ns %lld\n", static_cast<long long>(shownNs - runMainNs));
         std::printf("phase_paint_ns %lld\n", static_cast<long long>(readyNs - shownNs));
+        // The main thread's own CPU time: what is left of the wall time is waiting (for disk,
+        // page faults served by other threads, locks) or sharing the processor.
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        std::printf("main_thread_cpu_ns %lld\n",
+                    static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
         std::printf("rows %d\n", rows);
         std::printf("visible %d\n", music->isVisible() ? 1 : 0);
         std::printf("webengine %s\n",

@@ -44,6 +44,9 @@ BackgroundCounts::BackgroundCounts()
     m_pool.setObjectName(QStringLiteral("counts"));
     // One count at a time: the interface thread keeps a core of its own on a small machine.
     m_pool.setMaxThreadCount(1);
+    // And the count yields the processor to everything else: it is the one task here nobody
+    // waits for, and on two cores it would otherwise take turns with the window's first paint.
+    m_pool.setThreadPriority(QThread::IdlePriority);
     m_pool.setExpiryTimeout(5000);
 }
 

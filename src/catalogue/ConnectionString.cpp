@@ -139,7 +139,7 @@ QString maskPasswordsInText(const QString &text)
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype found = -1;
-        for (const QString key : {QStringLiteral("pwd"), QStringLiteral("password")}) {
+        for (const QLatin1String key : {QLatin1String("pwd"), QLatin1String("password")}) {
             qsizetype i = at;
             while ((i = text.indexOf(key, i, Qt::CaseInsensitive)) >= 0) {
                 qsizetype j = i + key.size();

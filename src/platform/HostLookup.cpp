@@ -2,11 +2,13 @@
 
 #include "platform/Dialogs.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-
 #ifdef Q_OS_WIN
 #include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #endif
 
 namespace site {
@@ -14,15 +16,22 @@ namespace site {
 QString resolveHost(const QString &host)
 {
     if (host.isEmpty()) return {};
-    QHostAddress literal;
-    if (literal.setAddress(host) && literal.protocol() == QAbstractSocket::IPv4Protocol)
-        return literal.toString();
-    const QHostInfo info = QHostInfo::fromName(host);
-    if (info.error() != QHostInfo::NoError) return {};
-    for (const QHostAddress &a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString();
+    // The resolver itself rather than Qt Network: one call at start-up does not justify loading
+    // that library and its Kerberos and proxy dependencies before the first window.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found) return {};
+    QString address;
+    for (const addrinfo *a = found; a && address.isEmpty(); a = a->ai_next) {
+        char text[INET_ADDRSTRLEN] = {};
+        const auto *in = reinterpret_cast<const sockaddr_in *>(a->ai_addr);
+        if (a->ai_family == AF_INET && inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+            address = QString::fromLatin1(text);
     }
-    return {};
+    freeaddrinfo(found);
+    return address;
 }
 
 int hiByte(int value)

@@ -3,11 +3,83 @@
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace site {
+
+namespace {
+
+// The grid's headers. Two of Qt's habits cost more on first showing than painting the rows:
+// it measures every caption in bold, for the sections it highlights, which loads a second face
+// of the CJK font just for that; and it sizes the row-number header by measuring up to 200 of
+// its labels whenever the rows change. These headers highlight nothing, measure in the font
+// they paint with, and the row numbers, as wide as their digits, by the first and the last.
+class GridHeader : public QHeaderView
+{
+public:
+    GridHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (orientation() == Qt::Horizontal) return QHeaderView::sizeHint();
+        const int sections = count();
+        if (m_rowsHint.isValid() && m_rows == sections) return m_rowsHint;
+        QSize hint(0, 0);
+        int first = 0;
+        while (first < sections && isSectionHidden(first))
+            ++first;
+        int last = sections - 1;
+        while (last > first && isSectionHidden(last))
+            --last;
+        if (first < sections) {
+            hint = hint.expandedTo(sectionSizeFromContents(first));
+            hint = hint.expandedTo(sectionSizeFromContents(last));
+        }
+        m_rowsHint = hint;
+        m_rows = sections;
+        return hint;
+    }
+
+protected:
+    QSize sectionSizeFromContents(int section) const override
+    {
+        const QAbstractItemModel *m = model();
+        if (!m) return {};
+        const QVariant given = m->headerData(section, orientation(), Qt::SizeHintRole);
+        if (given.isValid()) return given.toSize();
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = section;
+        opt.text = m->headerData(section, orientation(), Qt::DisplayRole).toString();
+        const QVariant font = m->headerData(section, orientation(), Qt::FontRole);
+        opt.fontMetrics = font.canConvert<QFont>() ? QFontMetrics(font.value<QFont>())
+                                                   : fontMetrics();
+        if (isSortIndicatorShown()) opt.sortIndicator = QStyleOptionHeader::SortDown;
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    }
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_rowsHint = QSize();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_rowsHint;
+    mutable int m_rows = -1;
+};
+
+} // namespace
 
 DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *parent)
     : QTableView(parent), m_captions(captions)
@@ -21,6 +93,8 @@ DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *pa
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(false);
 }

@@ -1,11 +1,11 @@
 #include "players/MediaPlayer.h"
 
 #include "platform/Guard.h"
+#include "players/MediaIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,12 +19,12 @@ QString clock(qint64 ms)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QToolButton *controlButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &name,
+QToolButton *controlButton(QWidget *parent, MediaIcon icon, const QString &name,
                            const QString &caption)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(mediaIcon(icon));
     b->setText(caption);
     b->setToolTip(caption);
     b->setAccessibleName(caption);
@@ -41,11 +41,11 @@ QtMediaPlayer::QtMediaPlayer(Dialogs *dialogs, QWidget *parent)
     m_screen->setMinimumSize(320, 180);
     m_screen->setStyleSheet(QStringLiteral("background: black"));
 
-    m_playButton = controlButton(this, QStyle::SP_MediaPlay, QStringLiteral("playButton"),
+    m_playButton = controlButton(this, MediaIcon::Play, QStringLiteral("playButton"),
                                  QStringLiteral("播放"));
-    m_pauseButton = controlButton(this, QStyle::SP_MediaPause, QStringLiteral("pauseButton"),
+    m_pauseButton = controlButton(this, MediaIcon::Pause, QStringLiteral("pauseButton"),
                                   QStringLiteral("暂停"));
-    m_stopButton = controlButton(this, QStyle::SP_MediaStop, QStringLiteral("stopButton"),
+    m_stopButton = controlButton(this, MediaIcon::Stop, QStringLiteral("stopButton"),
                                  QStringLiteral("停止"));
     m_position = new QSlider(Qt::Horizontal, this);
     m_position->setObjectName(QStringLiteral("positionSlider"));
@@ -53,7 +53,7 @@ QtMediaPlayer::QtMediaPlayer(Dialogs *dialogs, QWidget *parent)
     m_time = new QLabel(QStringLiteral("0:00 / 0:00"), this);
     m_time->setObjectName(QStringLiteral("timeLabel"));
     auto *volumeIcon = new QLabel(this);
-    volumeIcon->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(16, 16));
+    volumeIcon->setPixmap(mediaIcon(MediaIcon::Volume).pixmap(16, 16));
     m_volume = new QSlider(Qt::Horizontal, this);
     m_volume->setObjectName(QStringLiteral("volumeSlider"));
     m_volume->setAccessibleName(QStringLiteral("音量"));

@@ -129,7 +129,7 @@ int main(int argc, char **argv)
         return runWriter(args.at(2), args.at(3));
     const int kills = args.size() > 1 ? args.at(1).toInt() : 150;
     int faults = 0;
-    for (const QString kind : {QStringLiteral("settings"), QStringLiteral("frpc")})
+    for (const QString &kind : {QStringLiteral("settings"), QStringLiteral("frpc")})
         faults += killWriter(kind, kills, app.applicationFilePath());
     return faults == 0 ? 0 : 1;
 }

@@ -147,6 +147,39 @@ private slots:
         dc.moveFirst();
         QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 0);
     }
+
+    // The row-number header is sized from its first and last labels: it still fits the widest
+    // number, and widens as fetching adds digits.
+    void rowNumbersFitAsRowsArrive()
+    {
+        CatalogueFixture f;
+        fill(f, 1200);
+        DataControl dc(CatalogueBackend{true, f.folder()});
+        DataGrid grid(QStringLiteral("DataGrid1"), {QStringLiteral("名称")});
+        grid.setDataSource(&dc);
+        grid.setDataField(0, QStringLiteral("title"));
+        dc.setConnectionString(cs());
+        dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
+        dc.refresh();
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        QHeaderView *rows = grid.verticalHeader();
+        const auto fits = [rows](int number) {
+            return rows->width() >= rows->fontMetrics().horizontalAdvance(QString::number(number));
+        };
+        const int fetched = dc.model()->rowCount();
+        QVERIFY(fetched < 1000);
+        QVERIFY(fits(fetched));
+        const int before = rows->width();
+
+        while (dc.model()->canFetchMore())
+            dc.model()->fetchMore();
+        QCOMPARE(dc.model()->rowCount(), 1200);
+        QTRY_VERIFY(rows->width() > before);
+        QVERIFY(fits(1200));
+    }
 };
 
 QTEST_MAIN(TestDataControl)

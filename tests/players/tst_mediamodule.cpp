@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QUrl>
 
@@ -19,6 +20,15 @@ using namespace site;
 using namespace site::test;
 
 namespace {
+
+// True when the pixmap holds any pixel that is not fully transparent.
+bool drawn(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) return true;
+    return false;
+}
 
 // A TV player over one title on a "server" folder of the local disk.
 struct Site
@@ -64,6 +74,21 @@ private slots:
         QVERIFY(site.window->findChild<QWidget *>(QStringLiteral("screen")));
         QCOMPARE(site.window->findChild<QSlider *>(QStringLiteral("volumeSlider"))->value(), 50);
         QVERIFY(!mediaModuleLoaded());
+
+        // The control icons are drawn, at any size, and look different when disabled.
+        for (const char *name : {"playButton", "pauseButton", "stopButton"}) {
+            auto *button = site.window->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && !button->icon().isNull(), name);
+            for (int size : {16, 48}) {
+                const QImage normal = button->icon().pixmap(size, size).toImage();
+                QCOMPARE(normal.width(), size);
+                QVERIFY2(drawn(normal), name);
+                // A margin of nothing around the shape.
+                QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+                QCOMPARE(qAlpha(normal.pixel(size - 1, size - 1)), 0);
+                QVERIFY(normal != button->icon().pixmap(size, QIcon::Disabled).toImage());
+            }
+        }
     }
 
     void aPlayerOnItsOwnThrowsWhenTheModuleIsMissing()
