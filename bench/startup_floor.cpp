@@ -2,10 +2,11 @@
 // of the TV player's size) that ends as soon as the window is shown and painted. Prints
 // "ready_ns" as the start-up client does.
 //
-// With --text it is the least window that shows text: the same window holding one table of 30
-// rows of Chinese titles and dates in the client's interface font, with the font configuration
-// read on a second thread as the client does. Not a target, a yardstick: it shows what text
-// alone costs against the bare window.
+// With --text it is about the least window that shows the client's kind of text: the same window
+// holding one table of 30 rows of Chinese titles and dates in the client's interface font,
+// without headers (Qt measures header captions in a second, bold face), with the font
+// configuration read on a second thread as the client does. Not a target, a yardstick: it shows
+// what text alone costs against the bare window.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -36,7 +37,8 @@ void addTextTable(QWidget *window)
     const QString scenes[] = {QStringLiteral("春景"), QStringLiteral("纪实"), QStringLiteral("日出"),
                               QStringLiteral("夜色"), QStringLiteral("漫步")};
     auto *table = new QTableWidget(30, 2, window);
-    table->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("时间")});
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
     for (int r = 0; r < 30; ++r) {
         table->setItem(r, 0, new QTableWidgetItem(places[r % 6] + scenes[r % 5]));
         table->setItem(r, 1, new QTableWidgetItem(QStringLiteral("2024-05-%1 21:30:00")
