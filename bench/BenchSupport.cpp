@@ -164,6 +164,27 @@ private:
 
 } // namespace
 
+bool readOptions(const QStringList &args, const std::vector<Option> &options, const char *usage)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const auto option = std::find_if(options.begin(), options.end(), [&](const Option &o) {
+            return args.at(i) == QLatin1String(o.name);
+        });
+        const bool flag = option != options.end() && std::holds_alternative<bool *>(option->target);
+        if (option == options.end() || (!flag && i + 1 >= args.size())) {
+            std::fprintf(stderr, "usage: %s\n", usage);
+            return false;
+        }
+        if (flag)
+            *std::get<bool *>(option->target) = true;
+        else if (int *const *number = std::get_if<int *>(&option->target))
+            **number = args.at(++i).toInt();
+        else
+            *std::get<QString *>(option->target) = args.at(++i);
+    }
+    return true;
+}
+
 void afterFirstPaint(QWidget *widget, std::function<void()> fn)
 {
     new FirstPaint(widget, std::move(fn));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <variant>
 #include <vector>
 
 class QWidget;
@@ -35,6 +36,17 @@ RunResult runProgram(const QStringList &argv, const QStringList &extraEnv, const
                      bool passStartTime = false);
 // "key value" lines of a program's output.
 QString outputValue(const QString &outPath, const QString &key);
+
+// A benchmark's command-line option: "--name value" read into a number or a text, or "--name"
+// alone setting a flag.
+struct Option
+{
+    const char *name;
+    std::variant<int *, QString *, bool *> target;
+};
+// Reads the arguments after the program's name into the options' targets. Anything else, or an
+// option without its value, prints "usage: <usage>" and returns false.
+bool readOptions(const QStringList &args, const std::vector<Option> &options, const char *usage);
 
 // Calls fn once, just after the first complete paint of a widget (a zero timer after its first
 // paint event, so the paint of its children is done too).

@@ -62,23 +62,11 @@ int main(int argc, char *argv[])
     int rows = 100000;
     QString data;
     bool fresh = false;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--seconds") && i + 1 < args.size())
-            seconds = args.at(++i).toInt();
-        else if (a == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args.at(++i).toInt();
-        else if (a == QLatin1String("--data") && i + 1 < args.size())
-            data = args.at(++i);
-        else if (a == QLatin1String("--fresh"))
-            fresh = true;
-        else {
-            std::fprintf(stderr,
-                         "usage: bench_idle [--seconds N] [--rows N] [--data DIR] [--fresh]\n");
-            return 2;
-        }
-    }
+    if (!readOptions(
+            QApplication::arguments(),
+            {{"--seconds", &seconds}, {"--rows", &rows}, {"--data", &data}, {"--fresh", &fresh}},
+            "bench_idle [--seconds N] [--rows N] [--data DIR] [--fresh]"))
+        return 2;
     if (seconds < 1 || rows < 1) {
         std::fprintf(stderr, "--seconds and --rows must be positive\n");
         return 2;

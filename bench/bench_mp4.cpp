@@ -201,25 +201,14 @@ int runDriver(int argc, char *argv[])
     int rows = 1000000;
     QString data;
     bool fresh = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args.at(++i).toInt();
-        else if (a == QLatin1String("--sqlite-runs") && i + 1 < args.size())
-            sqliteRuns = args.at(++i).toInt();
-        else if (a == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args.at(++i).toInt();
-        else if (a == QLatin1String("--data") && i + 1 < args.size())
-            data = args.at(++i);
-        else if (a == QLatin1String("--fresh"))
-            fresh = true;
-        else {
-            std::fprintf(stderr, "usage: bench_mp4 [--runs N] [--sqlite-runs N] [--rows N] [--data "
-                                 "DIR] [--fresh]\n");
-            return 2;
-        }
-    }
+    if (!readOptions(QCoreApplication::arguments(),
+                     {{"--runs", &runs},
+                      {"--sqlite-runs", &sqliteRuns},
+                      {"--rows", &rows},
+                      {"--data", &data},
+                      {"--fresh", &fresh}},
+                     "bench_mp4 [--runs N] [--sqlite-runs N] [--rows N] [--data DIR] [--fresh]"))
+        return 2;
     if (runs < 1 || sqliteRuns < 1 || rows < 1) {
         std::fprintf(stderr, "--runs, --sqlite-runs and --rows must be positive\n");
         return 2;

@@ -118,8 +118,7 @@ Measured measure(int rows, int runs, const QString &data, bool fresh, QString cl
         runs);
     printSeries("floor (QApplication + QWidget)", floorRuns);
     printSeries("client (TV player with its list)", clientRuns);
-    if (!textRuns.readyMs.empty())
-        printSeries("text floor (+ a 30-row CJK table)", textRuns);
+    if (!textRuns.readyMs.empty()) printSeries("text floor (+ a 30-row CJK table)", textRuns);
     m.ratio = median(clientRuns.readyMs) / median(floorRuns.readyMs);
     std::printf("ratio of medians %.2f, of minimums %.2f\n", m.ratio,
                 minimum(clientRuns.readyMs) / minimum(floorRuns.readyMs));
@@ -167,25 +166,17 @@ int main(int argc, char *argv[])
     QString data;
     bool fresh = false;
     QString clientProgram;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args.at(++i).toInt();
-        else if (a == QLatin1String("--rows") && i + 1 < args.size())
-            rowCounts = {args.at(++i).toInt()};
-        else if (a == QLatin1String("--data") && i + 1 < args.size())
-            data = args.at(++i);
-        else if (a == QLatin1String("--fresh"))
-            fresh = true;
-        else if (a == QLatin1String("--client") && i + 1 < args.size())
-            clientProgram = args.at(++i);
-        else {
-            std::fprintf(stderr, "usage: bench_startup [--runs N] [--rows N] [--data DIR] "
-                                 "[--fresh] [--client PROGRAM]\n");
-            return 2;
-        }
-    }
+    QString rowsOnly; // a text, so that an absent --rows is told apart from a wrong one
+    if (!readOptions(QCoreApplication::arguments(),
+                     {{"--runs", &runs},
+                      {"--rows", &rowsOnly},
+                      {"--data", &data},
+                      {"--fresh", &fresh},
+                      {"--client", &clientProgram}},
+                     "bench_startup [--runs N] [--rows N] [--data DIR] [--fresh] [--client "
+                     "PROGRAM]"))
+        return 2;
+    if (!rowsOnly.isNull()) rowCounts = {rowsOnly.toInt()};
     if (runs < 1 || rowCounts.front() < 1) {
         std::fprintf(stderr, "--runs and --rows must be positive\n");
         return 2;
