@@ -8,6 +8,7 @@
 // configuration read on a second thread as the client does. Not a target, a yardstick: it shows
 // what text alone costs against the bare window.
 #include "BenchSupport.h"
+#include "startup/Fonts.h"
 
 #include <QApplication>
 #include <QFont>
@@ -29,20 +30,23 @@ namespace {
 void addTextTable(QWidget *window)
 {
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(site::interfaceFontFamilies());
     QApplication::setFont(font);
-    const QString places[] = {QStringLiteral("西湖"), QStringLiteral("泰山"), QStringLiteral("丽江"),
-                              QStringLiteral("黄山"), QStringLiteral("敦煌"), QStringLiteral("长城")};
-    const QString scenes[] = {QStringLiteral("春景"), QStringLiteral("纪实"), QStringLiteral("日出"),
-                              QStringLiteral("夜色"), QStringLiteral("漫步")};
+    const QString places[] = {QStringLiteral("西湖"), QStringLiteral("泰山"),
+                              QStringLiteral("丽江"), QStringLiteral("黄山"),
+                              QStringLiteral("敦煌"), QStringLiteral("长城")};
+    const QString scenes[] = {QStringLiteral("春景"), QStringLiteral("纪实"),
+                              QStringLiteral("日出"), QStringLiteral("夜色"),
+                              QStringLiteral("漫步")};
     auto *table = new QTableWidget(30, 2, window);
     table->horizontalHeader()->hide();
     table->verticalHeader()->hide();
     for (int r = 0; r < 30; ++r) {
         table->setItem(r, 0, new QTableWidgetItem(places[r % 6] + scenes[r % 5]));
-        table->setItem(r, 1, new QTableWidgetItem(QStringLiteral("2024-05-%1 21:30:00")
-                                                      .arg(1 + r % 28, 2, 10, QLatin1Char('0'))));
+        table->setItem(
+            r, 1,
+            new QTableWidgetItem(
+                QStringLiteral("2024-05-%1 21:30:00").arg(1 + r % 28, 2, 10, QLatin1Char('0'))));
     }
     table->setGeometry(560, 5, 450, 520);
 }

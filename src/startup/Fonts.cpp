@@ -44,11 +44,7 @@ void chooseInterfaceFont()
     if (g_warmUp.thread.joinable()) g_warmUp.thread.join();
     if (g_chosen || !qobject_cast<QApplication *>(QCoreApplication::instance())) return;
     g_chosen = true;
-    // The usual Chinese interface families of Windows and Linux, in that order.
-    const QStringList families = {
-        QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Micro Hei")};
-    for (const QString &family : families) {
+    for (const QString &family : interfaceFontFamilies()) {
         if (!QFontDatabase::hasFamily(family)) continue;
         QFont font = QApplication::font();
         font.setFamilies({family});
