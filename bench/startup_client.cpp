@@ -100,9 +100,8 @@ int main(int argc, char *argv[])
         std::printf("media_backend %s\n", mediaPlugin.isEmpty()
                                               ? "none"
                                               : qPrintable(mediaPlugin.join(QLatin1Char(','))));
-        std::printf("multimedia %s\n", multimedia.isEmpty()
-                                           ? "none"
-                                           : qPrintable(multimedia.join(QLatin1Char(','))));
+        std::printf("multimedia %s\n",
+                    multimedia.isEmpty() ? "none" : qPrintable(multimedia.join(QLatin1Char(','))));
         std::printf("rss_kb %lld\n", static_cast<long long>(bench::statusKb("VmRSS")));
         result = rows > 0 && music->isVisible() ? 0 : 1;
         QApplication::exit(result);

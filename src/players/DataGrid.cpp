@@ -5,10 +5,10 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace site {
 
@@ -61,8 +61,8 @@ protected:
         opt.section = section;
         opt.text = m->headerData(section, orientation(), Qt::DisplayRole).toString();
         const QVariant font = m->headerData(section, orientation(), Qt::FontRole);
-        opt.fontMetrics = font.canConvert<QFont>() ? QFontMetrics(font.value<QFont>())
-                                                   : fontMetrics();
+        opt.fontMetrics =
+            font.canConvert<QFont>() ? QFontMetrics(font.value<QFont>()) : fontMetrics();
         if (isSortIndicatorShown()) opt.sortIndicator = QStyleOptionHeader::SortDown;
         return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
     }

@@ -41,12 +41,12 @@ QtMediaPlayer::QtMediaPlayer(Dialogs *dialogs, QWidget *parent)
     m_screen->setMinimumSize(320, 180);
     m_screen->setStyleSheet(QStringLiteral("background: black"));
 
-    m_playButton = controlButton(this, MediaIcon::Play, QStringLiteral("playButton"),
-                                 QStringLiteral("播放"));
+    m_playButton =
+        controlButton(this, MediaIcon::Play, QStringLiteral("playButton"), QStringLiteral("播放"));
     m_pauseButton = controlButton(this, MediaIcon::Pause, QStringLiteral("pauseButton"),
                                   QStringLiteral("暂停"));
-    m_stopButton = controlButton(this, MediaIcon::Stop, QStringLiteral("stopButton"),
-                                 QStringLiteral("停止"));
+    m_stopButton =
+        controlButton(this, MediaIcon::Stop, QStringLiteral("stopButton"), QStringLiteral("停止"));
     m_position = new QSlider(Qt::Horizontal, this);
     m_position->setObjectName(QStringLiteral("positionSlider"));
     m_position->setAccessibleName(QStringLiteral("播放位置"));

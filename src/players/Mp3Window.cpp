@@ -8,8 +8,8 @@
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "players/MediaIcons.h"
 #include "players/LocalPlayList.h"
+#include "players/MediaIcons.h"
 #include "startup/AppContext.h"
 
 #include <QAction>
@@ -84,8 +84,8 @@ void Mp3Window::buildUi()
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The first button is the window's emblem and does nothing.
-    QAction *emblem = m_toolbar->addAction(mediaIcon(MediaIcon::Volume),
-                                           QStringLiteral("我的音乐"));
+    QAction *emblem =
+        m_toolbar->addAction(mediaIcon(MediaIcon::Volume), QStringLiteral("我的音乐"));
     emblem->setEnabled(false);
     m_settingsAction = m_toolbar->addAction(
         style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("设置"));

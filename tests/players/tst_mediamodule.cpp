@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace site;
