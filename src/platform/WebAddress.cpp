@@ -1,0 +1,56 @@
+#include "platform/WebAddress.h"
+
+#include "platform/Failure.h"
+
+namespace site {
+
+namespace {
+
+QUrl parse(const QString &address)
+{
+    const QString text = address.trimmed();
+    QUrl url(text, QUrl::StrictMode);
+    // "host:port/path" parses with the host as its scheme; a value without "//" after its
+    // scheme is taken as http, as the browser does with a typed address.
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const bool schemeGiven =
+        url.isValid() && !url.scheme().isEmpty() && colon > 0 &&
+        text.mid(colon, 3) == QLatin1String("://");
+    if (!schemeGiven) {
+        // Only a value that starts like a host name can be such an address.
+        if (text.isEmpty() || !text.at(0).isLetterOrNumber())
+            return {};
+        const QString lower = text.toLower();
+        for (const char *refused : {"javascript:", "data:", "file:", "chrome:", "about:",
+                                    "vbscript:", "blob:", "view-source:", "filesystem:"}) {
+            if (lower.startsWith(QLatin1String(refused)))
+                return {};
+        }
+        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
+    }
+    return url;
+}
+
+} // namespace
+
+bool isWebAddress(const QString &address)
+{
+    const QUrl url = parse(address);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+QUrl webAddress(const QString &address)
+{
+    if (!isWebAddress(address))
+        throw Failure(refusedAddressText(address));
+    return parse(address);
+}
+
+QString refusedAddressText(const QString &address)
+{
+    return QStringLiteral("“%1”不是 http 或 https 网址，没有打开。").arg(address);
+}
+
+} // namespace site
