@@ -605,6 +605,35 @@ private slots:
         QCOMPARE(label(w, "Label1"), u("播放中：【%1】 x.mp4").arg(id));
     }
 
+    // The TV player plays a title whose address holds the banner: its caption is that address,
+    // which ends music mode like any other title it plays.
+    void tvAddressHoldingTheBannerEndsMusicMode()
+    {
+        ServerData s;
+        s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00");
+        auto [w, player] = s.open<Av2Window>();
+        const QString banner = s.t.ctx->text(QStringLiteral("MusicModeBanner"));
+        CatalogueFixture catalogue;
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.addArticle(u("横幅"), banner + QStringLiteral(".mp4"), kMedia,
+                             QStringLiteral("2026-01-03 08:00:00"));
+        QVERIFY(
+            QFile::copy(catalogue.path(),
+                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
+        s.t.ctx->state.ConnectionString = QStringLiteral(
+            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
+        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
+        tv.load();
+        click(w, "Command3"); // 热点: music mode
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/v.mp4"));
+        tv.onPlayClicked();
+        QVERIFY(s.t.ctx->musicCaption.text().contains(banner));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+    }
+
     // A click on the row that was current before the list ran past its end makes it current
     // again, and 播放 plays it.
     void clickAfterTheEndMakesTheRowCurrent()
