@@ -60,14 +60,20 @@ bool BackgroundCounts::waitForDone(int msecs)
     return m_pool.waitForDone(msecs);
 }
 
-void BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
-                             const QVariantList &params, QObject *receiver, Dialogs &dialogs,
-                             const QString &action, std::function<void(const QString &count)> show)
+void BackgroundCounts::cancel(QObject *receiver)
 {
     using Watcher = QFutureWatcher<CountResult>;
     for (Watcher *older :
          receiver->findChildren<Watcher *>(QLatin1String(kWatcherName), Qt::FindDirectChildrenOnly))
         delete older;
+}
+
+void BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
+                             const QVariantList &params, QObject *receiver, Dialogs &dialogs,
+                             const QString &action, std::function<void(const QString &count)> show)
+{
+    using Watcher = QFutureWatcher<CountResult>;
+    cancel(receiver);
 
     auto promise = std::make_shared<QPromise<CountResult>>();
     promise->start();

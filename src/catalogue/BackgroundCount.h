@@ -39,6 +39,9 @@ public:
                QObject *receiver, Dialogs &dialogs, const QString &action,
                std::function<void(const QString &count)> show);
 
+    // Drops the count pending for the receiver, if any: its result and its failure go nowhere.
+    void cancel(QObject *receiver);
+
     // For tests and shutdown: waits until no count is running (or the time is up).
     bool waitForDone(int msecs = -1);
 

@@ -55,6 +55,11 @@ QString ServerDataPlayer::countRows(const QString &table, const RowFilter &rows)
         QStringLiteral("select count(id) from %1 where %2").arg(table, rows.where), rows.params));
 }
 
+QString ServerDataPlayer::countOf(const QString &written) const
+{
+    return displayText(m_netconntv.scalar(statementFor(dialect(), written)));
+}
+
 void ServerDataPlayer::setCountCaption(QPushButton *button, const QString &name,
                                        const QString &count)
 {
@@ -76,12 +81,12 @@ bool ServerDataPlayer::favouritesSwitchOn() const
 
 bool ServerDataPlayer::musicMode() const
 {
-    return m_ctx.musicCaption.contains(m_ctx.text(QStringLiteral("MusicModeBanner")));
+    return m_ctx.musicCaption.isMusicMode(m_ctx.text(QStringLiteral("MusicModeBanner")));
 }
 
 void ServerDataPlayer::setMusicMode()
 {
-    setModeCaption(m_ctx.text(QStringLiteral("MusicModeBanner")));
+    m_ctx.musicCaption.setMusicMode(m_ctx.text(QStringLiteral("MusicModeBanner")));
 }
 
 void ServerDataPlayer::setModeCaption(const QString &caption)
@@ -93,7 +98,7 @@ void ServerDataPlayer::fillFeatured(const QString &sql, const char *captionColum
                                     const char *slotColumn)
 {
     m_featuredSlots.clear();
-    m_netconntv.walk(sql, {}, [&](const QSqlRecord &row) {
+    m_netconntv.walk(statementFor(dialect(), sql), {}, [&](const QSqlRecord &row) {
         const int n = int(m_featuredSlots.size());
         if (n >= kFeaturedButtons) return;
         m_featuredSlots << row.value(QString::fromLatin1(slotColumn));
@@ -108,6 +113,11 @@ void ServerDataPlayer::showRows(const QString &table, const RowFilter &rows, con
     QString sql = QStringLiteral("select * from %1 where %2").arg(table, rows.where);
     if (!order.isEmpty()) sql += QStringLiteral(" order by ") + order;
     showList(m_dataConnectionString, sql, rows.params, titleField);
+}
+
+void ServerDataPlayer::showStatement(const QString &written, const QString &titleField)
+{
+    showList(m_dataConnectionString, statementFor(dialect(), written), {}, titleField);
 }
 
 RowFilter ServerDataPlayer::videoType(bool widenedByTypeFilter) const

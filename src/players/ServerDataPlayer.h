@@ -54,6 +54,8 @@ protected:
     QVariant firstValue(const QString &sql, const QVariantList &params = {}) const;
     // The count(id) of the rows, as text.
     QString countRows(const QString &table, const RowFilter &rows) const;
+    // The count of a fixed statement, sent as written (see statementFor), as text.
+    QString countOf(const QString &written) const;
     void setCountCaption(QPushButton *button, const QString &name, const QString &count);
 
     // TypeFilter from Class row 1002; a missing row leaves it empty.
@@ -67,11 +69,13 @@ protected:
     void setModeCaption(const QString &caption);
 
     // Fills the featured buttons from a record set on netconntv (at most 17 rows used); the
-    // rest are disabled.
+    // rest are disabled. The statement is sent as written (see statementFor).
     void fillFeatured(const QString &sql, const char *captionColumn, const char *slotColumn);
     // Puts rows of a table into the grid with column 0 bound to titleField.
     void showRows(const QString &table, const RowFilter &rows, const QString &order,
                   const QString &titleField);
+    // Puts the rows of a fixed statement, sent as written, into the grid.
+    void showStatement(const QString &written, const QString &titleField);
 
     // Row conditions shared by the lists.
     RowFilter videoType(bool widenedByTypeFilter) const;

@@ -36,21 +36,26 @@ ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer>
             [this] { showWindow(QStringLiteral("sc2")); });
 }
 
+namespace {
+
+// The music lists and their counts, sent as the forms write them. Load lists with the one form
+// of the uploader test and 全部 with the other; rows without an uploader are in neither.
+const QString kRecommendedCount =
+    QStringLiteral("select   count(id)  from usermusic  where t='music'  and ( do1='加入收藏夹'or "
+                   "UserId='系统推荐') ");
+const QString kRecommendedList =
+    QStringLiteral(" select   *  from usermusic   where t='music'  and ( do1='加入收藏夹'or "
+                   "UserId='系统推荐')   order by addtime desc");
+const QString kAllMusicCount = QStringLiteral(
+    "select   count(id)  from usermusic   where t='music' and not(UserId = '系统推荐') ");
+const QString kLoadMusicList = QStringLiteral(" select   *  from usermusic   where t='music' and "
+                                              "not(UserId = '系统推荐')  order by addtime desc");
+const QString kAllMusicList = QStringLiteral(" select   *  from usermusic   where t='music'   and "
+                                             "UserId <> '系统推荐'  order by addtime desc");
+
+} // namespace
+
 // Rows of the lists; their counts count the same rows.
-
-RowFilter ServerDataWindow::recommendedMusic() const
-{
-    return {QStringLiteral("t='music'  and ( do1=%1 or UserId=%2) ")
-                .arg(literal(QStringLiteral("加入收藏夹")), literal(QStringLiteral("系统推荐"))),
-            {}};
-}
-
-RowFilter ServerDataWindow::allMusic() const
-{
-    // Rows without an uploader are in neither form of the test.
-    return {QStringLiteral("t='music' and UserId <> %1").arg(literal(QStringLiteral("系统推荐"))),
-            {}};
-}
 
 RowFilter ServerDataWindow::videos(bool favouritesOn) const
 {
@@ -74,14 +79,12 @@ QString ServerDataWindow::featuredOrder() const
 
 void ServerDataWindow::updateRecommendedCount()
 {
-    setCountCaption(m_recommendedButton, QStringLiteral("推荐"),
-                    countRows(QStringLiteral("usermusic"), recommendedMusic()));
+    setCountCaption(m_recommendedButton, QStringLiteral("推荐"), countOf(kRecommendedCount));
 }
 
 void ServerDataWindow::updateAllMusicCount()
 {
-    setCountCaption(m_allMusicButton, QStringLiteral("全部"),
-                    countRows(QStringLiteral("usermusic"), allMusic()));
+    setCountCaption(m_allMusicButton, QStringLiteral("全部"), countOf(kAllMusicCount));
 }
 
 void ServerDataWindow::updateVideosCount(bool favouritesOn)
@@ -100,11 +103,9 @@ void ServerDataWindow::load()
         rebuildTypeFilter();
 
         m_data->setCaption(QStringLiteral("music...."));
-        showRows(QStringLiteral("usermusic"), allMusic(), QStringLiteral("addtime desc"),
-                 QStringLiteral("musicname"));
+        showStatement(kLoadMusicList, QStringLiteral("musicname"));
 
-        fillFeatured(selectTop(dialect(), kFeaturedButtons,
-                               QStringLiteral("* from Class where  ParentID =993  ")),
+        fillFeatured(QStringLiteral("select top 17 * from Class where  ParentID =993  "),
                      "ClassName", "ClassName");
 
         updateVideosCount(favouritesSwitchOn());
@@ -120,8 +121,7 @@ void ServerDataWindow::onRecommendedClicked()
     withNetconntv([this] {
         updateRecommendedCount();
         setMusicMode();
-        showRows(QStringLiteral("usermusic"), recommendedMusic(), QStringLiteral("addtime desc"),
-                 QStringLiteral("musicname"));
+        showStatement(kRecommendedList, QStringLiteral("musicname"));
     });
 }
 
@@ -130,8 +130,7 @@ void ServerDataWindow::onAllMusicClicked()
     withNetconntv([this] {
         updateAllMusicCount();
         setMusicMode();
-        showRows(QStringLiteral("usermusic"), allMusic(), QStringLiteral("addtime desc"),
-                 QStringLiteral("musicname"));
+        showStatement(kAllMusicList, QStringLiteral("musicname"));
     });
 }
 
@@ -186,7 +185,16 @@ void ServerDataWindow::showPlayedRow()
 
 void ServerDataWindow::onDownloadClicked()
 {
-    downloadCurrentRow();
+    if (m_data->eof()) return;
+    // Built as play builds it: a column the row lacks skips the step, and the browser is not
+    // started with a part of an address.
+    QString address;
+    bool built = false;
+    step([&] {
+        address = playAddress();
+        built = true;
+    });
+    if (built) step([&] { openInBrowser(address); });
 }
 
 void ServerDataWindow::onWebClicked()

@@ -29,8 +29,6 @@ protected:
     QString featuredOrder() const override;
 
 private:
-    RowFilter recommendedMusic() const;
-    RowFilter allMusic() const;
     RowFilter videos(bool favouritesOn) const;
     void updateRecommendedCount();
     void updateAllMusicCount();

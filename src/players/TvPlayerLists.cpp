@@ -13,11 +13,9 @@ namespace site {
 
 void TvPlayerWindow::fillFeaturedButtons()
 {
-    const Dialect dialect = m_ctx.catalogue.dialect();
-    const QString sql = selectTop(dialect, kFeaturedButtons,
-                                  QStringLiteral("pid,title from Performance where  title15 =") +
-                                      textLiteral(dialect, QStringLiteral("tvzhongk开放目录")) +
-                                      QStringLiteral(" and pid>0 "));
+    const QString sql = statementFor(
+        m_ctx.catalogue.dialect(), QStringLiteral("select top 19 pid,title from Performance where  "
+                                                  "title15 ='tvzhongk开放目录' and pid>0 "));
     int n = 0;
     m_ctx.catalogue.walk(sql, {}, [&](const QSqlRecord &row) {
         if (n >= kFeaturedButtons) return;
@@ -63,11 +61,14 @@ void TvPlayerWindow::onAllVideosClicked()
 {
     m_ctx.musicCaption.set(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
                            m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
-    updateAllVideosCount();
+    // The count is started once the list is shown: a click whose list fails says so once, not
+    // a second time when its count fails too. A count still pending goes with the failed list.
+    m_ctx.counts.cancel(m_allVideosButton);
     showArticles(
         QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
                        "like '%mov%' )   order by  UpdateTime desc"),
         {});
+    updateAllVideosCount();
 }
 
 } // namespace site

@@ -136,6 +136,12 @@ void VideoWindow::onFavouritesClicked()
     });
 }
 
+void VideoWindow::onFeaturedClicked(int index)
+{
+    buildDataConnectionString();
+    ServerDataPlayer::onFeaturedClicked(index);
+}
+
 QString VideoWindow::playAddress() const
 {
     return m_ctx.state.MediaBaseUrl + playFolder() + field("pics");

@@ -19,6 +19,8 @@ public:
     void onPinnedClicked();     // 推荐
     void onTaggedClicked();     // 热点
     void onFavouritesClicked(); // MP4
+    // Builds the connection string anew, as the other lists do: a saved data server is read.
+    void onFeaturedClicked(int index) override;
     // Opens the address last put into the player.
     void onDownloadClicked();
     void onWebClicked();

@@ -64,9 +64,7 @@ QString Av2Window::loadCaption() const
 
 void Av2Window::fillFeaturedButtons()
 {
-    fillFeatured(selectTop(dialect(), kFeaturedButtons,
-                           QStringLiteral("* from Performance where  title15 =") +
-                               literal(QStringLiteral("开放目录")) + QStringLiteral("  ")),
+    fillFeatured(QStringLiteral("select top 17 * from Performance where  title15 ='开放目录'  "),
                  "title", "id");
 }
 

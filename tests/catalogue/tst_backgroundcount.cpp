@@ -155,6 +155,31 @@ private slots:
         QVERIFY(dialogs.messages().isEmpty());
     }
 
+    // A list that failed takes its pending count with it: neither its result nor its failure
+    // arrives, and the next count for the same receiver works.
+    void cancelDropsThePendingCount()
+    {
+        CatalogueFixture fixture;
+        ScriptedDialogs dialogs;
+        BackgroundCounts counts;
+        QObject receiver;
+        QStringList shown;
+        counts.start(sourceOf(fixture, QStringLiteral("kqserver_data")),
+                     QStringLiteral("select count(*) from article"), {}, &receiver, dialogs,
+                     QStringLiteral("计数"), [&](const QString &count) { shown << count; });
+        counts.cancel(&receiver);
+        QVERIFY(counts.waitForDone(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(shown.isEmpty());
+
+        counts.start(sourceOf(fixture), QStringLiteral("select count(*) from article"), {},
+                     &receiver, dialogs, QStringLiteral("计数"),
+                     [&](const QString &count) { shown << count; });
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("0")});
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+
     // A second count for the same caption replaces the first one still running.
     void newerCountReplacesOneStillRunning()
     {

@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -218,7 +219,7 @@ private slots:
                  QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
 
         click(w, "Command2"); // music mode again, the video list's row read as music
-        s.t.ctx->musicCaption.set(s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        s.t.ctx->musicCaption.setMusicMode(s.t.ctx->text(QStringLiteral("MusicModeBanner")));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/r.mp3"));
     }
@@ -515,6 +516,122 @@ private slots:
             QVERIFY2(w->rect().contains(r), name);
             QVERIFY(last->height() >= 20);
         }
+    }
+
+    // A settings save that moves the data server between two clicks: the video windows' featured
+    // lists read the new server, as their other lists do.
+    void videoFeaturedClickReadsTheSavedHost_data()
+    {
+        QTest::addColumn<bool>("av2");
+        QTest::newRow("v318") << false;
+        QTest::newRow("av2") << true;
+    }
+    void videoFeaturedClickReadsTheSavedHost()
+    {
+        QFETCH(bool, av2);
+        ServerData s;
+        s.categories(1073, 1);
+        const int dir = s.directory(u("目录"));
+        // The second server's database holds one video of that category and directory.
+        CatalogueFixture moved{QStringLiteral("127.0.0.2"), QStringLiteral("kqserver_data")};
+        moved.exec(QStringLiteral("insert into Performance (pid, pname, pics, addtime, id_key, "
+                                  "pid_key) values (?, ?, ?, ?, ?, ?)"),
+                   {dir, QStringLiteral("moved.mp4"), QStringLiteral("p/moved.mp4"),
+                    QStringLiteral("2026-03-01 08:00:00"), s.avTag, QStringLiteral("cat0")});
+        QVERIFY(QDir(s.db.folder()).mkpath(QStringLiteral("127.0.0.2")));
+        QVERIFY(QFile::copy(moved.path(),
+                            s.db.folder() + QStringLiteral("/127.0.0.2/kqserver_data.sqlite")));
+
+        PlayerWindow *w = av2 ? static_cast<PlayerWindow *>(s.open<Av2Window>().first)
+                              : s.open<V318Window>().first;
+        s.t.ctx->state.DataServerHost = QStringLiteral("127.0.0.2");
+        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
+        QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("moved.mp4")});
+        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共1 个")));
+    }
+
+    // Download reads the row as play does: a column the row lacks skips the step, without a
+    // box and without starting the browser with half an address.
+    void serverDataDownloadSkipsAFailingStep()
+    {
+        ServerData s;
+        auto [w, player] = s.open<ServerDataWindow>();
+        // The TV player played: the music row shown is read as a video, which has no pics.
+        s.t.ctx->musicCaption.set(
+            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        click(w, "Command4");
+        QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
+        QVERIFY(s.t.starter.started.isEmpty());
+
+        click(w, "Command3"); // music mode again: the same row downloads
+        click(w, "Command4");
+        QCOMPARE(s.t.starter.started.size(), 1);
+        QCOMPARE(s.t.starter.started.last().commandLine,
+                 QStringLiteral("explorer.exe ") + kMedia +
+                     QStringLiteral("/music_tessavane_com/f.mp3"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // A category or directory named like the music banner: its featured list is a video list,
+    // and its rows play as videos.
+    void categoryNamedLikeTheBannerPlaysAsVideo_data()
+    {
+        QTest::addColumn<bool>("av2");
+        QTest::newRow("server data category") << false;
+        QTest::newRow("av2 directory") << true;
+    }
+    void categoryNamedLikeTheBannerPlaysAsVideo()
+    {
+        QFETCH(bool, av2);
+        ServerData s;
+        const QString banner = s.t.ctx->text(QStringLiteral("MusicModeBanner"));
+        QVERIFY(!banner.isEmpty());
+        s.db.setClassLink(99300, QString(), 993, banner);
+        const int dir = s.directory(banner);
+        const int id = s.video(QStringLiteral("x.mp4"), s.videoTag, "2026-02-01 08:00:00", banner,
+                               false, false, dir);
+        PlayerWindow *w = nullptr;
+        ScriptedPlayer *player = nullptr;
+        if (av2)
+            std::tie(w, player) = s.open<Av2Window>();
+        else
+            std::tie(w, player) = s.open<ServerDataWindow>();
+        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("x.mp4")});
+        QVERIFY(s.t.ctx->musicCaption.text().contains(banner)); // the forms' caption, as written
+        w->onPlayClicked();
+        QCOMPARE(player->played, QStringList{kMedia + QStringLiteral("/admin/v/2/p/x.mp4")});
+        QCOMPARE(label(w, "Label1"), u("播放中：【%1】 x.mp4").arg(id));
+    }
+
+    // The TV player plays a title whose address holds the banner: its caption is that address,
+    // which ends music mode like any other title it plays.
+    void tvAddressHoldingTheBannerEndsMusicMode()
+    {
+        ServerData s;
+        s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00");
+        auto [w, player] = s.open<Av2Window>();
+        const QString banner = s.t.ctx->text(QStringLiteral("MusicModeBanner"));
+        CatalogueFixture catalogue;
+        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.addArticle(u("横幅"), banner + QStringLiteral(".mp4"), kMedia,
+                             QStringLiteral("2026-01-03 08:00:00"));
+        QVERIFY(
+            QFile::copy(catalogue.path(),
+                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
+        s.t.ctx->state.ConnectionString = QStringLiteral(
+            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
+        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
+        tv.load();
+        click(w, "Command3"); // 热点: music mode
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/v.mp4"));
+        tv.onPlayClicked();
+        QVERIFY(s.t.ctx->musicCaption.text().contains(banner));
+        w->onPlayClicked();
+        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
     }
 
     // A click on the row that was current before the list ran past its end makes it current

@@ -362,6 +362,32 @@ private slots:
         QVERIFY(s.t.ctx->windows.find(window)->isVisible());
     }
 
+    // With the catalogue gone, one click on MP4 gives one box: the count of a list that could
+    // not be shown is not started. Once the catalogue is back the same button lists again.
+    void oneFailedClickOneMessage()
+    {
+        Site s;
+        const QString backup = s.catalogue.folder() + QStringLiteral("/backup.sqlite");
+        QVERIFY(QFile::copy(s.catalogue.path(), backup));
+        s.open();
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
+        QVERIFY(QFile::remove(s.catalogue.path()));
+
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QVERIFY(s.t.ctx->counts.waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.t.dialogs.messages().size(), 1);
+        QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
+        QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
+
+        QVERIFY(QFile::copy(backup, s.catalogue.path()));
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
+                                              QStringLiteral("旧闻")}));
+        QCOMPARE(s.t.dialogs.messages().size(), 1);
+    }
+
     // With the catalogue gone under an open window, a list button reports it, nothing ends and
     // the timer goes on advancing.
     void catalogueRemovedWhileOpen()
@@ -373,10 +399,12 @@ private slots:
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
         QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
-        // The list and featured buttons fail at once, the count when its worker has failed.
-        QTRY_COMPARE(s.t.dialogs.messages().size(), 3);
+        // The list and featured buttons fail at once; the failed list starts no count.
+        QVERIFY(s.t.ctx->counts.waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.t.dialogs.messages().size(), 2);
         QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
-        QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“全部视频计数”")).size(), 1);
+        QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“全部视频计数”")).size(), 0);
         QVERIFY(s.window->isVisible());
         QVERIFY(s.window->timer()->isActive());
         QCOMPARE(s.gridTitles().size(), 3); // the list shown before stays
