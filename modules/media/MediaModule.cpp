@@ -4,7 +4,11 @@
 #include "players/MediaEngine.h"
 
 #include <QAudioOutput>
+#include <QFileInfo>
 #include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,11 +18,15 @@ namespace site {
 
 namespace {
 
+// How long a server may take to answer before it counts as unreachable.
+constexpr int kAnswerTimeoutMs = 15000;
+
 class QtBackend : public MediaBackend
 {
 public:
     QtBackend(QWidget *parent, MediaEvents &events)
-        : m_video(new QVideoWidget(parent)), m_player(new QMediaPlayer), m_audio(new QAudioOutput)
+        : m_events(events), m_video(new QVideoWidget(parent)), m_player(new QMediaPlayer),
+          m_audio(new QAudioOutput)
     {
         m_player->setAudioOutput(m_audio.get());
         m_player->setVideoOutput(m_video.data());
@@ -31,14 +39,18 @@ public:
                          [&events] { events.stateChanged(); });
         QObject::connect(p, &QMediaPlayer::mediaStatusChanged, p,
                          [&events] { events.stateChanged(); });
-        QObject::connect(p, &QMediaPlayer::errorOccurred, p,
-                         [&events](QMediaPlayer::Error error, const QString &text) {
-                             if (error != QMediaPlayer::NoError)
-                                 events.failed(failureReason(error, text));
-                         });
+        QObject::connect(
+            p, &QMediaPlayer::errorOccurred, p, [this](QMediaPlayer::Error error, const QString &) {
+                if (error == QMediaPlayer::NoError) return;
+                const QUrl source = m_player->source();
+                const bool missing =
+                    source.isLocalFile() && !QFileInfo::exists(source.toLocalFile());
+                m_events.failed(playerFailureReason(error, !source.isLocalFile(), missing));
+            });
     }
     ~QtBackend() override
     {
+        dropAsk();
         // The controls are going: nothing more is told to them.
         QObject::disconnect(m_player.get(), nullptr, nullptr, nullptr);
         m_player.reset();
@@ -48,22 +60,65 @@ public:
     QWidget *video() override { return m_video; }
     void setSource(const QString &address) override
     {
-        m_player->setSource(QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile));
+        dropAsk();
+        const QUrl url = QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile);
+        const QString scheme = url.scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            m_player->setSource(url);
+            return;
+        }
+        // Opening an address the server does not answer for holds the interface thread for
+        // about a second inside the player: the server is asked first, without waiting, and
+        // the player gets only what the server gives out.
+        m_player->stop();
+        m_player->setSource(QUrl());
+        m_asked = url;
+        m_playWhenAnswered = false;
+        if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(kAnswerTimeoutMs);
+        QNetworkReply *reply = m_network->get(request);
+        m_ask = reply;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                         [this, reply] { answered(reply); });
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [this, reply] { answered(reply); });
+        m_events.stateChanged();
     }
-    bool hasSource() const override { return !m_player->source().isEmpty(); }
-    void play() override { m_player->play(); }
-    void pause() override { m_player->pause(); }
-    void stop() override { m_player->stop(); }
+    bool hasSource() const override { return m_ask || !m_player->source().isEmpty(); }
+    void play() override
+    {
+        if (m_ask)
+            m_playWhenAnswered = true;
+        else
+            m_player->play();
+    }
+    void pause() override
+    {
+        if (m_ask)
+            m_playWhenAnswered = false;
+        else
+            m_player->pause();
+    }
+    void stop() override
+    {
+        if (dropAsk()) m_events.stateChanged();
+        m_player->stop();
+    }
     bool isPlaying() const override
     {
-        return m_player->playbackState() == QMediaPlayer::PlayingState;
+        return !m_ask && m_player->playbackState() == QMediaPlayer::PlayingState;
     }
     bool isStopped() const override
     {
-        return m_player->playbackState() == QMediaPlayer::StoppedState;
+        return !m_ask && m_player->playbackState() == QMediaPlayer::StoppedState;
     }
     int playState(bool stoppedByUser) const override
     {
+        // Still waiting for the server: on the way, neither playing nor failed.
+        if (m_ask) return PlayStateTransitioning;
         return playStateFor(m_player->playbackState(), m_player->mediaStatus(), stoppedByUser);
     }
     void setVolume(int percent) override
@@ -76,6 +131,41 @@ public:
     bool isSeekable() const override { return m_player->isSeekable(); }
 
 private:
+    // The server's answer to the question about the title: its headers, or a failure.
+    void answered(QNetworkReply *reply)
+    {
+        if (reply != m_ask) return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Headers of a redirect, or none yet: the final answer is still to come.
+        if (!reply->isFinished() && (status == 0 || (status >= 300 && status < 400))) return;
+        const QNetworkReply::NetworkError error = reply->error();
+        dropAsk();
+        if (status >= 200 && status < 300) {
+            m_player->setSource(m_asked);
+            if (m_playWhenAnswered) m_player->play();
+            return;
+        }
+        m_events.failed(serverFailureReason(status, error));
+        m_events.stateChanged();
+    }
+    // Drops the question still open, if any; true when there was one.
+    bool dropAsk()
+    {
+        QNetworkReply *reply = m_ask.data();
+        m_ask.clear();
+        if (!reply) return false;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        // Only the headers were wanted: the body is not read.
+        reply->abort();
+        reply->deleteLater();
+        return true;
+    }
+
+    MediaEvents &m_events;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_ask;
+    QUrl m_asked;
+    bool m_playWhenAnswered = false;
     QPointer<QVideoWidget> m_video;
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_audio;

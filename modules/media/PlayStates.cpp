@@ -31,30 +31,33 @@ int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus st
     return PlayStateStopped;
 }
 
-QString failureReason(QMediaPlayer::Error error, const QString &text)
+QString serverFailureReason(int httpStatus, QNetworkReply::NetworkError error)
 {
-    QString reason;
+    if (httpStatus == 404 || httpStatus == 410)
+        return QStringLiteral("服务器上没有这个文件（%1）").arg(httpStatus);
+    if (httpStatus == 401 || httpStatus == 403)
+        return QStringLiteral("服务器不让读这个文件（%1）").arg(httpStatus);
+    if (httpStatus >= 300) return QStringLiteral("服务器没有给出这个文件（%1）").arg(httpStatus);
+    Q_UNUSED(error)
+    // No answer at all: refused, no such host, timed out or cut off.
+    return QStringLiteral("连不上服务器");
+}
+
+QString playerFailureReason(QMediaPlayer::Error error, bool remote, bool missing)
+{
     switch (error) {
-    case QMediaPlayer::ResourceError:
-        reason = QStringLiteral("找不到或打不开");
-        break;
-    case QMediaPlayer::FormatError:
-        reason = QStringLiteral("不是能播放的格式");
-        break;
     case QMediaPlayer::NetworkError:
-        reason = QStringLiteral("网络错误");
-        break;
+        return QStringLiteral("连不上服务器");
     case QMediaPlayer::AccessDeniedError:
-        reason = QStringLiteral("没有访问权限");
-        break;
+        return QStringLiteral("没有读这个文件的权限");
+    case QMediaPlayer::ResourceError:
+        if (!remote && missing) return QStringLiteral("找不到这个文件");
+        return QStringLiteral("不是媒体文件");
+    case QMediaPlayer::FormatError:
+        return QStringLiteral("不是媒体文件");
     default:
-        reason = QStringLiteral("播放出错");
-        break;
+        return QStringLiteral("播放出错");
     }
-    // The backend's own words, kept short: they name the cause (Not Found, no decoder...).
-    const QString detail = text.simplified().left(60);
-    if (!detail.isEmpty()) reason += QStringLiteral("（") + detail + QStringLiteral("）");
-    return reason;
 }
 
 } // namespace site

@@ -3,6 +3,7 @@
 #include "players/MediaPlayer.h"
 
 #include <QMediaPlayer>
+#include <QNetworkReply>
 
 namespace site {
 
@@ -10,7 +11,12 @@ namespace site {
 int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
                  bool stoppedByUser);
 
-// Why a title cannot be played, in a few words with the backend's own.
-QString failureReason(QMediaPlayer::Error error, const QString &text);
+// Why a title on a web server cannot be played, in the user's words: from the HTTP status when
+// the server answered, otherwise from the kind of network failure.
+QString serverFailureReason(int httpStatus, QNetworkReply::NetworkError error);
+
+// Why a title the player opened cannot be played. remote: it came from a server that gave it
+// out; missing: a local file that is not there.
+QString playerFailureReason(QMediaPlayer::Error error, bool remote, bool missing);
 
 } // namespace site

@@ -12,7 +12,7 @@ void MediaControls::setTarget(MediaTarget *target)
 {
     m_target = target;
     if (!m_tried && target) {
-        // Published with the first play: a client that never plays takes no bus name.
+        // Published with the first player window: a client that opens none takes no bus name.
         m_tried = true;
         auto mpris = std::make_unique<MprisService>(*this);
         if (mpris->publish()) m_mpris = std::move(mpris);

@@ -26,9 +26,10 @@ public:
 
 class MprisService;
 
-// The desktop's media controls for the player that played last. On Linux they are published
-// on the session bus as org.mpris.MediaPlayer2.siteclient (MPRIS2) from the first play on;
-// without a session bus nothing is published and nothing fails.
+// The desktop's media controls for one player window: the player windows choose it (the one that
+// played last, else the one used last). On Linux they are published on the session bus as
+// org.mpris.MediaPlayer2.siteclient (MPRIS2) from the first target on, that is from the opening
+// of the first player window; without a session bus nothing is published and nothing fails.
 class MediaControls
 {
 public:
@@ -40,7 +41,7 @@ public:
     MediaControls &operator=(const MediaControls &) = delete;
 
     void setTarget(MediaTarget *target);
-    // A target going away; the controls then drive nothing until the next play.
+    // A target going away; the controls then drive nothing until another is set.
     void forget(MediaTarget *target);
     MediaTarget *target() const { return m_target; }
     // The target's state or title may have changed: the desktop is told when they did.

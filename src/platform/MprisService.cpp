@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <utility>
 
 namespace site {
 
@@ -107,6 +108,50 @@ void MprisService::update()
     QDBusConnection::sessionBus().send(signal);
 }
 
+void MprisService::request(Request request)
+{
+    if (m_pending.contains(request)) return;
+    m_pending.append(request);
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &MprisService::carryOut, Qt::QueuedConnection);
+}
+
+void MprisService::carryOut()
+{
+    m_scheduled = false;
+    // Requests that come while these run wait for a turn of their own.
+    const QList<Request> requests = std::exchange(m_pending, {});
+    for (const Request r : requests) {
+        MediaTarget *t = m_controls.target();
+        if (!t) break;
+        switch (r) {
+        case Request::Next:
+            t->mediaNext();
+            break;
+        case Request::Previous:
+            t->mediaPrevious();
+            break;
+        case Request::Pause:
+            t->mediaPause();
+            break;
+        case Request::PlayPause:
+            t->mediaPlayPause();
+            break;
+        case Request::Stop:
+            t->mediaStop();
+            break;
+        case Request::Play:
+            t->mediaPlay();
+            break;
+        case Request::Raise:
+            t->mediaRaise();
+            break;
+        }
+    }
+    update();
+}
+
 MprisRoot::MprisRoot(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service) {}
 
 QString MprisRoot::identity() const
@@ -116,7 +161,7 @@ QString MprisRoot::identity() const
 
 void MprisRoot::Raise()
 {
-    if (MediaTarget *t = m_service->controls().target()) t->mediaRaise();
+    m_service->request(MprisService::Request::Raise);
 }
 
 MprisPlayer::MprisPlayer(MprisService *service) : QDBusAbstractAdaptor(service), m_service(service)
@@ -128,42 +173,34 @@ bool MprisPlayer::canControl() const
     return m_service->controls().target() != nullptr;
 }
 
-template <typename F> void MprisPlayer::drive(F f)
-{
-    if (MediaTarget *t = m_service->controls().target()) {
-        f(*t);
-        m_service->update();
-    }
-}
-
 void MprisPlayer::Next()
 {
-    drive([](MediaTarget &t) { t.mediaNext(); });
+    m_service->request(MprisService::Request::Next);
 }
 
 void MprisPlayer::Previous()
 {
-    drive([](MediaTarget &t) { t.mediaPrevious(); });
+    m_service->request(MprisService::Request::Previous);
 }
 
 void MprisPlayer::Pause()
 {
-    drive([](MediaTarget &t) { t.mediaPause(); });
+    m_service->request(MprisService::Request::Pause);
 }
 
 void MprisPlayer::PlayPause()
 {
-    drive([](MediaTarget &t) { t.mediaPlayPause(); });
+    m_service->request(MprisService::Request::PlayPause);
 }
 
 void MprisPlayer::Stop()
 {
-    drive([](MediaTarget &t) { t.mediaStop(); });
+    m_service->request(MprisService::Request::Stop);
 }
 
 void MprisPlayer::Play()
 {
-    drive([](MediaTarget &t) { t.mediaPlay(); });
+    m_service->request(MprisService::Request::Play);
 }
 
 } // namespace site

@@ -28,8 +28,18 @@ public:
     // Sends PropertiesChanged for what changed since the last call.
     void update();
 
+    enum class Request { Next, Previous, Pause, PlayPause, Stop, Play, Raise };
+    // Carried out after the call has been answered, in the order they came. A request that
+    // is still waiting takes the place of one more of its kind: at most one waits per method,
+    // so a burst from the bus costs one of each.
+    void request(Request request);
+
 private:
+    void carryOut();
+
     MediaControls &m_controls;
+    QList<Request> m_pending;
+    bool m_scheduled = false;
     QString m_busName;
     QString m_sentStatus;
     QVariantMap m_sentMetadata;
@@ -101,7 +111,6 @@ public slots:
     void OpenUri(const QString &) {}
 
 private:
-    template <typename F> void drive(F f);
     MprisService *m_service;
 };
 

@@ -3,32 +3,103 @@
 #include "players/AutoAdvance.h"
 #include "players/MediaPlayer.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 namespace site {
+
+namespace {
+
+constexpr qint64 kFirstWait = 30 * 1000;
+constexpr qint64 kLongestWait = 5 * 60 * 1000;
+
+qint64 steadyNow()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+QString duration(qint64 ms)
+{
+    const qint64 s = (ms + 999) / 1000;
+    if (s < 60) return QStringLiteral("%1 秒").arg(s);
+    if (s % 60 == 0) return QStringLiteral("%1 分钟").arg(s / 60);
+    return QStringLiteral("%1 分 %2 秒").arg(s / 60).arg(s % 60);
+}
+
+} // namespace
+
+DeadEntryGuard::DeadEntryGuard(const MediaPlayer &player) : m_player(player), m_now(steadyNow) {}
 
 bool DeadEntryGuard::mayAdvance()
 {
-    if (m_stopped) return false;
-    const int state = m_player.playState();
-    if (state == PlayStatePlaying) {
-        m_dead = 0;
-        return true;
+    if (m_held) return false;
+    if (!m_judged) {
+        // A title counts as alive once it really played, or when it ended or stopped without
+        // a failure; "playing" alone is not enough, as a failure may still be on its way.
+        if (m_player.titlePlayed() ||
+            (AutoAdvance::actsOn(m_player.playState()) && m_player.errorText().isEmpty()))
+            alive();
     }
-    // Count once per title, when the advance would move on from it.
-    if (m_counted || !AutoAdvance::actsOn(state)) return true;
-    m_counted = true;
-    if (m_player.errorText().isEmpty()) {
-        m_dead = 0;
-        return true;
+    // The try stays due until a title has gone into the player: a tick past the list's end
+    // plays nothing.
+    return m_retryAt < 0 || m_now() >= m_retryAt;
+}
+
+void DeadEntryGuard::played()
+{
+    m_judged = false;
+    // The try that was due is under way: its title's failure sets the next wait.
+    if (m_retryAt >= 0 && m_now() >= m_retryAt) m_retryAt = -1;
+}
+
+void DeadEntryGuard::failed()
+{
+    if (m_judged) return;
+    if (m_player.titlePlayed())
+        alive();
+    else
+        dead();
+}
+
+void DeadEntryGuard::refused()
+{
+    if (!m_judged) dead();
+}
+
+void DeadEntryGuard::dead()
+{
+    m_judged = true;
+    if (++m_dead < kLimit) {
+        m_retryAt = -1;
+        return;
     }
-    if (++m_dead < kLimit) return true;
-    m_stopped = true;
-    return false;
+    // 30 s after the fifth, twice as long after each further one, 5 minutes at most.
+    const int doublings = std::min(m_dead - kLimit, 10);
+    m_retryAt = m_now() + std::min(kFirstWait << doublings, kLongestWait);
+}
+
+void DeadEntryGuard::alive()
+{
+    m_judged = true;
+    m_dead = 0;
+    m_retryAt = -1;
 }
 
 void DeadEntryGuard::reset()
 {
     m_dead = 0;
-    m_stopped = false;
+    m_held = false;
+    m_retryAt = -1;
+}
+
+qint64 DeadEntryGuard::untilRetry() const
+{
+    return waiting() ? std::max<qint64>(0, m_retryAt - m_now()) : 0;
 }
 
 QString DeadEntryGuard::deadText(const QString &reason)
@@ -36,11 +107,11 @@ QString DeadEntryGuard::deadText(const QString &reason)
     return QStringLiteral("无法播放：") + reason;
 }
 
-QString DeadEntryGuard::stoppedText(const QString &reason)
+QString DeadEntryGuard::waitingText(int dead, const QString &reason, qint64 untilRetry)
 {
-    return QStringLiteral("已停止自动播放：连续 %1 个标题无法播放（最后一个：%2）")
-        .arg(kLimit)
-        .arg(reason);
+    return QStringLiteral("已暂停自动播放：连续 %1 个标题无法播放（最后一个：%2），%3后试下一个")
+        .arg(dead)
+        .arg(reason, duration(untilRetry));
 }
 
 } // namespace site

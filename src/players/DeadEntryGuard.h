@@ -1,42 +1,61 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace site {
 
 class MediaPlayer;
 
-// Keeps the automatic advance from running through a list of titles that cannot be played:
-// each title the player gave up on counts once, a title that plays starts the count afresh,
-// and after kLimit in a row the advance stops until the user plays again.
+// Keeps the automatic advance from running through a list of titles that cannot be played.
+// A title that fails before it really played counts as dead whenever its failure arrives; a
+// title that plays starts the count afresh. After kLimit dead titles in a row the advance waits
+// and tries the next title after 30 s, then 60 s, 120 s, and so on up to every 5 minutes, until
+// a title plays or the user plays.
 class DeadEntryGuard
 {
 public:
     static constexpr int kLimit = 5;
 
-    explicit DeadEntryGuard(const MediaPlayer &player) : m_player(player) {}
+    explicit DeadEntryGuard(const MediaPlayer &player);
 
-    // Asked before each tick of the advance: false once the advance has to stop.
+    // Asked before each tick of the advance: false while the advance waits or is held.
     bool mayAdvance();
     // A title was put into the player (by the user or by the advance).
-    void played() { m_counted = false; }
+    void played();
+    // The title in the player cannot be played (the player said so).
+    void failed();
+    // The title was refused before it reached the player.
+    void refused();
     // The user played: the count starts afresh and the advance runs again.
     void reset();
     // Holds the advance until the next play by the user, without counting anything.
-    void hold() { m_stopped = true; }
+    void hold() { m_held = true; }
 
-    bool stopped() const { return m_stopped; }
+    // The clock the waits are measured by, in milliseconds.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+
+    // Held, or waiting to try again.
+    bool stopped() const { return m_held || waiting(); }
+    bool waiting() const { return m_retryAt >= 0; }
     int deadInARow() const { return m_dead; }
+    // Milliseconds until the next try while waiting.
+    qint64 untilRetry() const;
 
-    // The second status line for a title that cannot be played, and once the list stopped.
+    // The second status line for a title that cannot be played, and while the advance waits.
     static QString deadText(const QString &reason);
-    static QString stoppedText(const QString &reason);
+    static QString waitingText(int dead, const QString &reason, qint64 untilRetry);
 
 private:
+    void dead();
+    void alive();
+
     const MediaPlayer &m_player;
+    std::function<qint64()> m_now;
     int m_dead = 0;
-    bool m_counted = true;
-    bool m_stopped = false;
+    bool m_judged = true; // the title in the player counted, dead or alive
+    bool m_held = false;
+    qint64 m_retryAt = -1;
 };
 
 } // namespace site

@@ -115,6 +115,20 @@ void QtMediaPlayer::durationChanged(qint64 ms)
     updatePosition(m_backend->position());
 }
 
+void QtMediaPlayer::positionChanged(qint64 ms)
+{
+    if (ms > 0 && errorText().isEmpty()) reportPlayed();
+    updatePosition(ms);
+}
+
+void QtMediaPlayer::stateChanged()
+{
+    if (m_backend && errorText().isEmpty() &&
+        m_backend->playState(m_stoppedByUser) == PlayStateEnded)
+        reportPlayed();
+    updateControls();
+}
+
 int QtMediaPlayer::volume() const
 {
     return m_volume->value();

@@ -48,6 +48,8 @@ public:
 
     // Why the title last set cannot be played, in a few words; empty while nothing failed.
     QString errorText() const { return m_error; }
+    // The title last set really played: its position moved on, or it played to its end.
+    bool titlePlayed() const { return m_played; }
     // Told each time a title cannot be played.
     void setErrorHandler(std::function<void(const QString &)> handler)
     {
@@ -55,16 +57,23 @@ public:
     }
 
 protected:
-    // Implementations clear the error with each new address and report each failure.
-    void clearError() { m_error.clear(); }
+    // Implementations clear the error with each new address and report each failure, and tell
+    // when the title really plays.
+    void clearError()
+    {
+        m_error.clear();
+        m_played = false;
+    }
     void reportError(const QString &reason)
     {
         m_error = reason;
         if (m_onError) m_onError(reason);
     }
+    void reportPlayed() { m_played = true; }
 
 private:
     QString m_error;
+    bool m_played = false;
     std::function<void(const QString &)> m_onError;
 };
 
@@ -96,8 +105,8 @@ private:
     void updatePosition(qint64 position);
 
     void durationChanged(qint64 ms) override;
-    void positionChanged(qint64 ms) override { updatePosition(ms); }
-    void stateChanged() override { updateControls(); }
+    void positionChanged(qint64 ms) override;
+    void stateChanged() override;
     void failed(const QString &reason) override { reportError(reason); }
 
     Dialogs *m_dialogs;

@@ -10,13 +10,85 @@
 #include "players/PlayerCore.h"
 #include "startup/AppContext.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextEdit>
 
 namespace site {
+
+namespace {
+
+// Controls that do something of their own with Space: buttons and boxes are pressed with it,
+// text is typed.
+bool takesSpace(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// Lets a control of the window that takes Space have it: the window's Space shortcut gives way
+// when the focused control claims the key before shortcuts are looked up.
+class SpaceForControls : public QObject
+{
+public:
+    SpaceForControls(QWidget *window, QObject *parent) : QObject(parent), m_window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto *w = qobject_cast<QWidget *>(watched);
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier || !w ||
+            w->window() != m_window || !takesSpace(w))
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+};
+
+// The player windows open on one desktop's controls, the one used last at the end, and the
+// one that played last. The controls drive the one that played last, or else the one used last.
+struct OpenPlayers
+{
+    QList<PlayerControls *> byUse;
+    PlayerControls *played = nullptr;
+
+    void use(PlayerControls *p)
+    {
+        byUse.removeAll(p);
+        byUse.append(p);
+    }
+    void drive(MediaControls &controls) const
+    {
+        MediaTarget *target = played ? played : (byUse.isEmpty() ? nullptr : byUse.last());
+        if (target)
+            controls.setTarget(target);
+        else
+            controls.update();
+    }
+};
+
+QHash<const MediaControls *, OpenPlayers> &openPlayers()
+{
+    static QHash<const MediaControls *, OpenPlayers> players;
+    return players;
+}
+
+} // namespace
 
 PlayerControls::PlayerControls(PlayerCore &core) : m_core(core)
 {
@@ -38,6 +110,35 @@ PlayerControls::PlayerControls(PlayerCore &core) : m_core(core)
         guarded(m_core.context().dialogs, QStringLiteral("播放"), [&] { playRow(index.row()); });
     });
     core.window().installEventFilter(this);
+    qApp->installEventFilter(new SpaceForControls(&core.window(), this));
+
+    // The desktop's media keys reach the window from its opening on.
+    MediaControls &media = core.context().mediaControls;
+    openPlayers()[&media].use(this);
+    openPlayers()[&media].drive(media);
+}
+
+PlayerControls::~PlayerControls()
+{
+    MediaControls &media = m_core.context().mediaControls;
+    media.forget(this);
+    auto it = openPlayers().find(&media);
+    if (it == openPlayers().end()) return;
+    it->byUse.removeAll(this);
+    if (it->played == this) it->played = nullptr;
+    if (it->byUse.isEmpty())
+        openPlayers().erase(it);
+    else
+        it->drive(media);
+}
+
+void PlayerControls::played()
+{
+    MediaControls &media = m_core.context().mediaControls;
+    OpenPlayers &open = openPlayers()[&media];
+    open.use(this);
+    open.played = this;
+    open.drive(media);
 }
 
 void PlayerControls::addKey(const QKeySequence &key, const QString &what,
@@ -59,6 +160,10 @@ bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
         // The window's own controls are all there by its first showing.
         m_ordered = true;
         setTabOrderByLayout(&m_core.window());
+    } else if (watched == &m_core.window() && event->type() == QEvent::WindowActivate) {
+        MediaControls &media = m_core.context().mediaControls;
+        openPlayers()[&media].use(this);
+        openPlayers()[&media].drive(media);
     } else if (watched == m_core.grid() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

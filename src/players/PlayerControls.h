@@ -17,6 +17,10 @@ class PlayerControls : public QObject, public MediaTarget
     Q_OBJECT
 public:
     explicit PlayerControls(PlayerCore &core);
+    ~PlayerControls() override;
+
+    // The window played: the desktop's controls drive it from now on.
+    void played();
 
     // Pauses a playing title, resumes a paused one and otherwise plays the current row.
     void playPause();

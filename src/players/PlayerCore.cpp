@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 #include "platform/SiteWindow.h"
 #include "platform/Text.h"
+#include "platform/WebAddress.h"
 #include "players/AutoAdvance.h"
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
@@ -33,7 +34,11 @@ PlayerCore::PlayerCore(AppContext &ctx, SiteWindow &window, PlayerForm &form,
         [this] { playFromAdvance(); });
     m_deadEntries = std::make_unique<DeadEntryGuard>(*m_player);
     m_player->setErrorHandler([this](const QString &reason) {
-        if (m_statusLine) m_statusLine->setText(DeadEntryGuard::deadText(reason));
+        // Counted when it arrives, however late: a title that never really played is dead.
+        m_deadEntries->failed();
+        m_lastReason = reason;
+        showReason(DeadEntryGuard::deadText(reason));
+        showWaiting();
     });
     m_memory = std::make_unique<PlayerMemory>(ctx.store, window.objectName());
     connectGuardedTick(m_timer, this, ctx.dialogs, [this] { tick(); });
@@ -41,7 +46,7 @@ PlayerCore::PlayerCore(AppContext &ctx, SiteWindow &window, PlayerForm &form,
 
 PlayerCore::~PlayerCore()
 {
-    m_ctx.mediaControls.forget(m_controls.get());
+    m_controls.reset();
     m_player->setErrorHandler(nullptr);
     if (m_repeatCheck) m_memory->save(*m_player, m_repeatCheck);
 }
@@ -73,13 +78,57 @@ void PlayerCore::play()
     if (!m_advancing) m_deadEntries->reset();
     if (m_data->eof()) return;
     m_deadEntries->played();
-    step([this] { m_player->setUrl(m_form.playAddress()); });
+    const QString before = m_statusLine ? m_statusLine->text() : QString();
+    playAddress();
     m_form.showPlayedRow();
+    keepReasonOverRow(before);
     m_playedTitle.clear();
     step([this] { m_playedTitle = displayText(m_data->field(m_titleColumn)); });
     if (!m_rememberedColumn.isEmpty())
         step([this] { m_memory->rememberPlayed(displayText(m_data->field(m_rememberedColumn))); });
-    m_ctx.mediaControls.setTarget(m_controls.get());
+    m_controls->played();
+}
+
+void PlayerCore::playAddress()
+{
+    QString address;
+    step([&] { address = m_form.playAddress(); });
+    if (address.isNull()) return;
+    // Only web addresses are played from the catalogue; a value that names anything else is
+    // refused, and the step fails.
+    if (!isWebAddress(address)) {
+        m_deadEntries->refused();
+        m_lastReason = refusedAddressText(address);
+        showReason(m_lastReason);
+        showWaiting();
+        return;
+    }
+    step([&] { m_player->setUrl(address); });
+}
+
+void PlayerCore::showReason(const QString &text)
+{
+    if (!m_statusLine) return;
+    if (m_reason.isEmpty()) m_rowLine = m_statusLine->text();
+    m_reason = text;
+    m_statusLine->setText(text);
+}
+
+void PlayerCore::showWaiting()
+{
+    if (!m_statusLine || !m_deadEntries->waiting()) return;
+    m_statusLine->setText(DeadEntryGuard::waitingText(m_deadEntries->deadInARow(), m_lastReason,
+                                                      m_deadEntries->untilRetry()));
+}
+
+void PlayerCore::keepReasonOverRow(const QString &before)
+{
+    if (!m_statusLine || m_reason.isEmpty()) return;
+    // The form has shown the new row; the reason stays over it until the title plays. A form
+    // that leaves the line as it was keeps the line from before the reason.
+    const QString shown = m_statusLine->text();
+    if (shown != before) m_rowLine = shown;
+    if (shown != m_reason) m_statusLine->setText(m_reason);
 }
 
 void PlayerCore::playedOutsideList(const QString &title)
@@ -87,7 +136,7 @@ void PlayerCore::playedOutsideList(const QString &title)
     m_deadEntries->reset();
     m_deadEntries->played();
     m_playedTitle = title;
-    m_ctx.mediaControls.setTarget(m_controls.get());
+    m_controls->played();
 }
 
 void PlayerCore::playFromAdvance()
@@ -100,16 +149,20 @@ void PlayerCore::playFromAdvance()
 void PlayerCore::tick()
 {
     if (m_ctx.mediaControls.target() == m_controls.get()) m_ctx.mediaControls.update();
-    if (!m_deadEntries->mayAdvance()) {
-        if (m_statusLine && m_deadEntries->deadInARow() >= DeadEntryGuard::kLimit)
-            m_statusLine->setText(DeadEntryGuard::stoppedText(m_player->errorText()));
-        return;
+    const bool mayAdvance = m_deadEntries->mayAdvance();
+    if (!m_reason.isEmpty() && m_player->titlePlayed()) {
+        m_reason.clear();
+        if (m_statusLine) m_statusLine->setText(m_rowLine);
     }
-    m_advance->tick();
+    showWaiting();
+    if (mayAdvance) m_advance->tick();
 }
 
 void PlayerCore::listShown()
 {
+    // Only the first list: every later one starts at its first row, as the forms say.
+    if (m_firstListShown) return;
+    m_firstListShown = true;
     if (!m_rememberedColumn.isEmpty()) m_memory->selectPlayed(*m_data, m_rememberedColumn);
 }
 

@@ -68,7 +68,7 @@ public:
     // The column whose value names a played row for the desktop.
     void setTitleColumn(const QString &column) { m_titleColumn = column; }
     // The entry played last is remembered by this column and made current again (not played)
-    // when a list shows it.
+    // in the first list the window shows; every later list starts at its first row.
     void rememberPlayedBy(const QString &column) { m_rememberedColumn = column; }
     // A list has just been put into the grid.
     void listShown();
@@ -90,6 +90,11 @@ public:
 
 private:
     void playFromAdvance();
+    void playAddress();
+    // The status line tells why a title could not be played until the next title plays.
+    void showReason(const QString &text);
+    void showWaiting();
+    void keepReasonOverRow(const QString &before);
 
     AppContext &m_ctx;
     SiteWindow &m_window;
@@ -109,6 +114,10 @@ private:
     QString m_rememberedColumn;
     QString m_playedTitle;
     bool m_advancing = false;
+    bool m_firstListShown = false;
+    QString m_reason;     // what the status line shows, until a title plays
+    QString m_lastReason; // why the last title failed
+    QString m_rowLine;    // the status line as the form set it, put back when a title plays
 };
 
 } // namespace site

@@ -52,6 +52,7 @@ public:
     QTimer *timer() const { return m_timer; }
     PlayerControls &controls() { return m_core->controls(); }
     const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
+    DeadEntryGuard &deadEntries() { return m_core->deadEntries(); }
     int featuredCount() const { return int(m_featuredButtons.size()); }
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 

@@ -1,17 +1,22 @@
 // Titles that cannot be played: the reason in the second status line, the advance moving on,
-// stopping after five in a row, and a play of the user's starting the count afresh. Real media
-// files are served on loopback by a small HTTP server in the test.
+// waiting and trying again after five in a row, and a play of the user's starting the count
+// afresh. Real media files are served on loopback by a small HTTP server in the test; the timer
+// logic runs on a scripted player and a fake clock.
+#include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,55 +30,19 @@ QString testData(const QString &name)
     return qEnvironmentVariable("SITE_TESTDATA") + QLatin1Char('/') + name;
 }
 
-// Serves the files it is given by path on 127.0.0.1; every other path is 404.
-class LoopbackHttp : public QTcpServer
-{
-public:
-    LoopbackHttp()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        QVERIFY(listen(QHostAddress::LocalHost));
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-    QHash<QString, QByteArray> files;
-
-private:
-    void answer(QTcpSocket *s)
-    {
-        QByteArray &in = m_pending[s];
-        in += s->readAll();
-        if (!in.contains("\r\n\r\n")) return;
-        const QList<QByteArray> request = in.left(in.indexOf("\r\n")).split(' ');
-        in.clear();
-        const QString path = request.size() > 1 ? QString::fromUtf8(request.at(1)) : QString();
-        const bool found = files.contains(path);
-        const QByteArray body = found ? files.value(path) : QByteArray("not found");
-        QByteArray head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-        head += "Content-Type: application/octet-stream\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-        s->write(head + (request.value(0) == "HEAD" ? QByteArray() : body));
-        s->disconnectFromHost();
-    }
-    QHash<QTcpSocket *, QByteArray> m_pending;
-};
-
 // A TV player whose list lies on the loopback server. Rows are named by their file; the first
 // row is the newest.
 struct Site
 {
-    LoopbackHttp http;
+    MediaServer http;
     CatalogueFixture catalogue;
     TestContext t{catalogue.folder()};
     std::unique_ptr<TvPlayerWindow> window;
 
-    explicit Site(const QStringList &pics)
+    // The rows name the loopback server unless another server is given.
+    explicit Site(const QStringList &pics, const QString &otherServer = {})
     {
-        const QString server = http.base();
+        const QString server = otherServer.isEmpty() ? http.base() : otherServer;
         catalogue.setTvIp(server.mid(7));
         for (int i = 0; i < pics.size(); ++i)
             catalogue.addArticle(
@@ -99,6 +68,52 @@ struct Site
     }
 };
 
+// A TV player on a scripted player whose clock the test moves, for the timer logic.
+struct ScriptedSite
+{
+    CatalogueFixture catalogue;
+    TestContext t{catalogue.folder()};
+    ScriptedPlayer *player = nullptr;
+    std::unique_ptr<TvPlayerWindow> window;
+    qint64 now = 1000000;
+
+    explicit ScriptedSite(int rows, const QString &server = QStringLiteral("http://127.0.0.1:6818"))
+    {
+        // The TV server's rows are those whose server names it.
+        catalogue.setTvIp(server.startsWith(QLatin1String("http://127.0.0.1:6818"))
+                              ? QStringLiteral("127.0.0.1:6818")
+                              : server);
+        for (int i = 0; i < rows; ++i)
+            catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
+                                 server, QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
+        t.openCatalogue();
+        auto p = std::make_unique<ScriptedPlayer>();
+        player = p.get();
+        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
+        window->deadEntries().setClock([this] { return now; });
+        window->load();
+        window->timer()->stop(); // the test ticks by itself
+        window->show();
+    }
+    QString detail() const { return window->findChild<QLabel *>(QStringLiteral("Label2"))->text(); }
+    // One second of the window's timer.
+    void second()
+    {
+        now += 1000;
+        window->onTimer();
+    }
+};
+
+// A port on loopback where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost)) return 0;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 } // namespace
 
 class TestDeadEntries : public QObject
@@ -116,13 +131,15 @@ private slots:
 
         s.window->onTimer();
         QCOMPARE(s.playing(), QStringLiteral("notmedia.mp4"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.detail().startsWith(QStringLiteral("无法播放：")), 10000);
-        QVERIFY2(s.detail() != missingReason, qPrintable(s.detail()));
-        QCOMPARE(s.window->deadEntries().deadInARow(), 1);
+        // The first reason stays until the next title plays or fails in its turn.
+        QTRY_VERIFY_WITH_TIMEOUT(s.detail() != missingReason, 10000);
+        QVERIFY2(s.detail().startsWith(QStringLiteral("无法播放：")), qPrintable(s.detail()));
+        // Each counted when its failure came.
+        QCOMPARE(s.window->deadEntries().deadInARow(), 2);
         QVERIFY(s.t.dialogs.shown.isEmpty()); // no box, only the status line
     }
 
-    void fiveInARowStopTheAdvanceUntilTheUserPlays()
+    void fiveInARowHoldTheAdvanceUntilTheUserPlays()
     {
         QStringList pics;
         for (int i = 0; i < 7; ++i)
@@ -136,7 +153,7 @@ private slots:
         // The fifth dead title stopped the list on itself.
         QCOMPARE(s.window->dataControl().currentRow(), 4);
         QVERIFY(s.window->deadEntries().stopped());
-        QVERIFY2(s.detail().startsWith(QStringLiteral("已停止自动播放：连续 5 个标题无法播放")),
+        QVERIFY2(s.detail().startsWith(QStringLiteral("已暂停自动播放：连续 5 个标题无法播放")),
                  qPrintable(s.detail()));
         const QString stoppedOn = s.window->player().url();
         for (int i = 0; i < 3; ++i)
@@ -167,9 +184,162 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.window->player().playState() == PlayStatePlaying ||
                                      s.window->player().playState() == PlayStateEnded,
                                  10000);
+        // "Playing" alone is not enough: the title counts once it really played.
+        QTRY_VERIFY_WITH_TIMEOUT(s.window->player().titlePlayed(), 10000);
         s.window->onTimer();
         QCOMPARE(s.window->deadEntries().deadInARow(), 0);
         QVERIFY(s.window->player().errorText().isEmpty());
+    }
+
+    // The reason in the user's words, from the HTTP status and the kind of failure.
+    void theReasonSaysWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("pic");
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not on the server")
+            << QStringLiteral("missing.mp4") << false
+            << QStringLiteral("无法播放：服务器上没有这个文件（404）");
+        QTest::newRow("server down")
+            << QStringLiteral("a.mp4") << true << QStringLiteral("无法播放：连不上服务器");
+        QTest::newRow("not a media file")
+            << QStringLiteral("notmedia.mp4") << false << QStringLiteral("无法播放：不是媒体文件");
+    }
+    void theReasonSaysWhatWentWrong()
+    {
+        QFETCH(QString, pic);
+        QFETCH(bool, serverDown);
+        QFETCH(QString, reason);
+        const QString down = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        Site s({pic}, serverDown ? down : QString());
+        s.window->onPlayClicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.detail().startsWith(QStringLiteral("无法播放：")), 10000);
+        QCOMPARE(s.detail(), reason);
+        QCOMPARE(s.window->deadEntries().deadInARow(), 1);
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // The reason stays in the status line until the next title really plays.
+    void theReasonStaysUntilTheNextTitlePlays()
+    {
+        ScriptedSite s(3);
+        s.window->onPlayClicked();
+        const QString rowLine = s.detail();
+        s.player->fail(QStringLiteral("连不上服务器"));
+        QCOMPARE(s.detail(), QStringLiteral("无法播放：连不上服务器"));
+        s.second();
+        QCOMPARE(s.player->played.size(), 2);
+        QCOMPARE(s.detail(), QStringLiteral("无法播放：连不上服务器"));
+        s.second();
+        QCOMPARE(s.detail(), QStringLiteral("无法播放：连不上服务器"));
+        s.player->progress();
+        s.second();
+        QCOMPARE(s.detail(), QStringLiteral("    上传时间：2026-01-08 08:00:00   大小：10MB"));
+        QVERIFY(s.detail() != rowLine);
+    }
+
+    // A title whose error comes after the tick that saw it "playing" still counts as dead, so a
+    // dead list reaches the limit.
+    void anErrorAfterTheNextTickStillCounts()
+    {
+        ScriptedSite s(8);
+        s.window->onPlayClicked();
+        for (int i = 1; i <= DeadEntryGuard::kLimit; ++i) {
+            s.second(); // "playing" on the way in: the advance waits
+            QCOMPARE(s.player->played.size(), i);
+            s.player->fail(QStringLiteral("连不上服务器"));
+            s.second();
+            QCOMPARE(s.window->deadEntries().deadInARow(), i);
+        }
+        QVERIFY(s.window->deadEntries().stopped());
+        QCOMPARE(s.player->played.size(), DeadEntryGuard::kLimit);
+    }
+
+    // After five dead titles the advance waits and tries the next title after 30 s, 60 s, 120 s,
+    // and then at most every 5 minutes, saying when; a title that plays ends the waiting.
+    void aDeadListIsTriedAgainLessAndLessOften()
+    {
+        ScriptedSite s(3);
+        s.window->onPlayClicked();
+        const qint64 start = s.now;
+        QList<qint64> tries; // seconds after the first play
+        int seen = 1;
+        for (int second = 0; second < 1400; ++second) {
+            if (s.player->played.size() > seen) {
+                seen = s.player->played.size();
+                tries << (s.now - start) / 1000;
+            }
+            if (s.player->state == PlayStatePlaying) s.player->fail(QStringLiteral("连不上服务器"));
+            if (second == 5)
+                QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
+                                                    "（最后一个：连不上服务器），30 秒后试下一个"));
+            if (second == 15)
+                QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
+                                                    "（最后一个：连不上服务器），20 秒后试下一个"));
+            s.second();
+        }
+        // Four titles a second apart (the list has three rows, and one tick passes its end),
+        // then 30 s, 60 s, 120 s, 240 s and 300 s apart; a try that falls on the tick past the
+        // end plays at the next.
+        QCOMPARE(tries, (QList<qint64>{1, 2, 4, 5, 35, 96, 216, 456, 757, 1057, 1357}));
+        QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 12 个标题无法播放"
+                                            "（最后一个：连不上服务器），4 分 17 秒后试下一个"));
+
+        // The next try plays: the waiting ends and the advance runs as before.
+        while (s.player->played.size() == seen)
+            s.second();
+        s.player->progress();
+        s.second();
+        QVERIFY(!s.window->deadEntries().stopped());
+        QCOMPARE(s.window->deadEntries().deadInARow(), 0);
+        s.player->state = PlayStateEnded;
+        s.second();
+        QCOMPARE(s.player->played.size(), seen + 2);
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    void aPlayOfTheUsersEndsTheWaitingAtOnce()
+    {
+        ScriptedSite s(8);
+        s.window->onPlayClicked();
+        for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
+            s.player->fail(QStringLiteral("连不上服务器"));
+            s.second();
+        }
+        QVERIFY(s.window->deadEntries().stopped());
+        const int plays = s.player->played.size();
+        s.second();
+        QCOMPARE(s.player->played.size(), plays);
+        s.window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QCOMPARE(s.player->played.size(), plays + 1);
+        QVERIFY(!s.window->deadEntries().stopped());
+        s.player->fail(QStringLiteral("连不上服务器"));
+        s.second();
+        QCOMPARE(s.player->played.size(), plays + 2);
+        QCOMPARE(s.window->deadEntries().deadInARow(), 1);
+    }
+
+    // An address from the catalogue that is no web address is refused, in the status line.
+    void anAddressThatIsNoWebAddressIsNotPlayed_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("local file") << QStringLiteral("file:///etc");
+        QTest::newRow("script") << QStringLiteral("javascript:alert(1)//");
+        QTest::newRow("browser page") << QStringLiteral("chrome://settings");
+        QTest::newRow("shell marker") << QStringLiteral("$(touch <tmp>/marker)");
+    }
+    void anAddressThatIsNoWebAddressIsNotPlayed()
+    {
+        QFETCH(QString, server);
+        QTemporaryDir tmp;
+        server.replace(QStringLiteral("<tmp>"), tmp.path());
+        ScriptedSite s(2, server);
+        s.window->onPlayClicked();
+        const QString address = server + QStringLiteral("/tv_iis_tessavane_com/0.mp4");
+        QVERIFY(s.player->played.isEmpty());
+        QCOMPARE(s.detail(), refusedAddressText(address));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("marker"))));
     }
 };
 

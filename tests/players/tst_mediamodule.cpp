@@ -6,6 +6,7 @@
 #include "players/MediaPlayer.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +31,16 @@ bool drawn(const QImage &image)
     return false;
 }
 
-// A TV player over one title on a "server" folder of the local disk.
+// A TV player over one title on a server on loopback.
 struct Site
 {
     Site()
     {
-        QDir(server.path()).mkdir(QStringLiteral("tv_iis_tessavane_com"));
-        QFile::copy(qEnvironmentVariable("SITE_TESTDATA") + QStringLiteral("/short.mp4"),
-                    server.filePath(QStringLiteral("tv_iis_tessavane_com/first.mp4")));
-        const QString serverIp = QUrl::fromLocalFile(server.path()).toString();
-        catalogue.setTvIp(serverIp);
+        server.files.insert(
+            QStringLiteral("/tv_iis_tessavane_com/first.mp4"),
+            readFile(qEnvironmentVariable("SITE_TESTDATA") + QStringLiteral("/short.mp4")));
+        const QString serverIp = server.base();
+        catalogue.setTvIp(serverIp.mid(7));
         catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
                              QStringLiteral("2026-02-02 00:00:00"));
         t = std::make_unique<TestContext>(catalogue.folder());
@@ -53,7 +54,7 @@ struct Site
     }
     void play() { window->findChild<QPushButton *>(QStringLiteral("Command1"))->click(); }
 
-    QTemporaryDir server;
+    MediaServer server;
     CatalogueFixture catalogue;
     std::unique_ptr<TestContext> t;
     std::unique_ptr<TvPlayerWindow> window;

@@ -97,7 +97,7 @@ private slots:
         }
         QVERIFY(m.window->deadEntries().stopped());
         QCOMPARE(m.window->dataControl().currentRow(), 1);
-        QVERIFY2(m.label(u"Label7"_s).startsWith(u"已停止自动播放：连续 5 个标题无法播放"_s),
+        QVERIFY2(m.label(u"Label7"_s).startsWith(u"已暂停自动播放：连续 5 个标题无法播放"_s),
                  qPrintable(m.label(u"Label7"_s)));
         const int plays = p.played.size();
         m.window->onTimer();

@@ -1,11 +1,14 @@
 // The desktop's media controls (MPRIS2) on a private session bus: this test runs under
-// dbus-run-session and drives the player through a second bus connection of its own.
+// dbus-run-session and drives the player through a second bus connection of its own. Requests
+// are carried out after their reply, so the checks wait for their effect.
 #include "platform/MediaControls.h"
+#include "platform/MprisService.h"
 #include "players/DataControl.h"
 #include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -138,8 +141,6 @@ private slots:
         Site s;
         Panel panel;
         QVERIFY(panel.bus.isConnected());
-        // Nothing is published before the first play.
-        QVERIFY(!panel.bus.interface()->isServiceRegistered(kService));
         s.window->onPlayClicked();
         QCOMPARE(s.t.ctx->mediaControls.busName(), kService);
         QVERIFY(panel.bus.interface()->isServiceRegistered(kService));
@@ -149,29 +150,29 @@ private slots:
         // PlayPause changes the state, and the panel is told.
         QCOMPARE(panel.call(kPlayer, QStringLiteral("PlayPause")).type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
         QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
         QTRY_VERIFY(panel.changedStatus.contains(QStringLiteral("Paused")));
         panel.call(kPlayer, QStringLiteral("Play"));
-        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QTRY_COMPARE(s.player->state, int(PlayStatePlaying));
 
         // Next plays the next row; the metadata carries its title and address.
         panel.call(kPlayer, QStringLiteral("Next"));
         const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
-        QCOMPARE(s.player->played.last(), second);
+        QTRY_COMPARE(s.player->played.last(), second);
         QVariantMap meta = panel.metadata();
         QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晚间新闻"));
         QCOMPARE(meta.value(QStringLiteral("xesam:url")).toString(), second);
         QVERIFY(meta.contains(QStringLiteral("mpris:trackid")));
 
         panel.call(kPlayer, QStringLiteral("Previous"));
-        QCOMPARE(panel.metadata().value(QStringLiteral("xesam:title")).toString(),
-                 QStringLiteral("早间新闻"));
+        QTRY_COMPARE(panel.metadata().value(QStringLiteral("xesam:title")).toString(),
+                     QStringLiteral("早间新闻"));
 
         // Stop holds the advance: the next row does not start by itself.
         panel.call(kPlayer, QStringLiteral("Stop"));
-        QCOMPARE(s.player->state, int(PlayStateStopped));
+        QTRY_COMPARE(s.player->state, int(PlayStateStopped));
         const int plays = s.player->played.size();
         s.window->onTimer();
         QCOMPARE(s.player->played.size(), plays);
@@ -193,7 +194,7 @@ private slots:
 
         // PlayPause pauses my music; the TV player plays on.
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QCOMPARE(music->state, int(PlayStatePaused));
+        QTRY_COMPARE(music->state, int(PlayStatePaused));
         QCOMPARE(s.player->state, int(PlayStatePlaying));
         QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
@@ -201,7 +202,7 @@ private slots:
         // Next plays the next row of the network list.
         panel.call(kPlayer, QStringLiteral("Next"));
         const QString second = QStringLiteral("http://127.0.0.1:6818/b.mp3");
-        QCOMPARE(music->played.last(), second);
+        QTRY_COMPARE(music->played.last(), second);
         QVariantMap meta = panel.metadata();
         QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("茉莉花"));
         QCOMPARE(meta.value(QStringLiteral("xesam:url")).toString(), second);
@@ -212,7 +213,7 @@ private slots:
         mp3.reset();
         QVERIFY(s.t.ctx->mediaControls.target());
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QCOMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -226,6 +227,81 @@ private slots:
         // The call is answered and does nothing.
         QCOMPARE(panel.call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(panel.property(QStringLiteral("CanControl")).toBool(), false);
+    }
+
+    // Published as soon as a player window is open; PlayPause plays the current row of a window
+    // that has not played.
+    void aPlayerWindowIsDrivenBeforeItPlays()
+    {
+        Site s;
+        Panel panel;
+        QVERIFY(panel.bus.interface()->isServiceRegistered(kService));
+        QCOMPARE(panel.property(QStringLiteral("CanControl")).toBool(), true);
+        QCOMPARE(panel.call(kPlayer, QStringLiteral("PlayPause")).type(),
+                 QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(s.player->played, QStringList{QStringLiteral(
+                                           "http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4")});
+        QTRY_COMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
+                     QStringLiteral("Playing"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // Without a play the desktop drives the player window used last; the window that played
+    // last comes first.
+    void theWindowUsedLastIsDrivenUntilOnePlays()
+    {
+        Site s;
+        Panel panel;
+        ScriptedPlayer *music = nullptr;
+        std::unique_ptr<Mp3Window> mp3 = s.openMyMusic(music);
+        const auto use = [](QWidget *window) {
+            QApplication::setActiveWindow(window);
+            return QTest::qWaitForWindowActive(window);
+        };
+        QVERIFY(use(mp3.get()));
+        QVERIFY(use(s.window.get()));
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QTRY_COMPARE(s.player->played.size(), 1);
+        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QVERIFY(music->played.isEmpty());
+
+        // My music is used now, but the TV player played last.
+        QVERIFY(use(mp3.get()));
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        QVERIFY(music->played.isEmpty());
+
+        // The TV player goes: the window used last is driven, and plays its current row.
+        s.window.reset();
+        panel.call(kPlayer, QStringLiteral("PlayPause"));
+        QTRY_COMPARE(music->played, QStringList{QStringLiteral("http://127.0.0.1:6818/a.mp3")});
+        QCOMPARE(music->state, int(PlayStatePlaying));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // A burst of requests from the bus: at most one of each method waits, and each runs after
+    // the burst, not while it comes in.
+    void aBurstOfRequestsIsCoalesced()
+    {
+        Site s;
+        s.window->onPlayClicked();
+        QObject *service = QDBusConnection::sessionBus().objectRegisteredAt(kPath);
+        QVERIFY(service);
+        auto *adaptor = service->findChild<MprisPlayer *>();
+        QVERIFY(adaptor);
+        for (int i = 0; i < 100; ++i)
+            adaptor->Next();
+        for (int i = 0; i < 101; ++i)
+            adaptor->PlayPause();
+        QCOMPARE(s.player->played.size(), 1);
+        const QString first = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4");
+        const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
+        QTRY_COMPARE(s.player->played, (QStringList{first, second}));
+        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        // Requests run in order: a Next left over would show before this Previous.
+        adaptor->Previous();
+        QTRY_COMPARE(s.player->played, (QStringList{first, second, first}));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 };
 

@@ -1,5 +1,7 @@
 // The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R, their tool
-// tips, the Tab order, and a key play counting dead entries afresh.
+// tips, the Tab order, a key play counting dead entries afresh, and the entry played last made
+// current again when the window opens.
+#include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/DeadEntryGuard.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -26,7 +29,8 @@ struct Site
     ScriptedPlayer *player = nullptr;
     std::unique_ptr<TvPlayerWindow> window;
 
-    explicit Site(int rows = 3)
+    explicit Site(int rows = 3) { open(rows); }
+    void open(int rows)
     {
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
         for (int i = 0; i < rows; ++i)
@@ -34,6 +38,12 @@ struct Site
                                  QStringLiteral("http://127.0.0.1:6818"),
                                  QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
         t.openCatalogue();
+        reopen();
+    }
+    // The window opened afresh on the same catalogue and remembered state.
+    void reopen()
+    {
+        window.reset();
         auto p = std::make_unique<ScriptedPlayer>();
         player = p.get();
         window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
@@ -149,10 +159,13 @@ private slots:
         s.key(Qt::Key_Space);
         for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
             s.player->fail(QStringLiteral("找不到或打不开（Not Found）"));
-            QCOMPARE(s.child<QLabel>("Label2")->text(),
-                     QStringLiteral("无法播放：找不到或打不开（Not Found）"));
+            // The last of them tells the wait instead.
+            if (i + 1 < DeadEntryGuard::kLimit)
+                QCOMPARE(s.child<QLabel>("Label2")->text(),
+                         QStringLiteral("无法播放：找不到或打不开（Not Found）"));
             s.window->onTimer();
         }
+        QVERIFY(s.child<QLabel>("Label2")->text().startsWith(QStringLiteral("已暂停自动播放")));
         QVERIFY(s.window->deadEntries().stopped());
         const int plays = s.player->played.size();
         s.window->onTimer();
@@ -171,6 +184,70 @@ private slots:
         QVERIFY(s.t.dialogs.shown.isEmpty());
         // Without a session bus the desktop's controls take no name and say nothing.
         QVERIFY(s.t.ctx->mediaControls.busName().isEmpty());
+    }
+
+    // Space goes to a focused control that takes it (a button is pressed, a box ticked, a
+    // blank typed); anywhere else it plays and pauses.
+    void spaceReachesAFocusedControlThatTakesIt_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("check box") << QStringLiteral("Check1") << false;
+        QTest::newRow("text box") << QStringLiteral("Text1") << false;
+        QTest::newRow("push button") << QStringLiteral("Command5") << false;
+        QTest::newRow("grid") << QStringLiteral("DataGrid1") << true;
+    }
+    void spaceReachesAFocusedControlThatTakesIt()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, plays);
+        Site s;
+        QWidget *focused = s.window->findChild<QWidget *>(control);
+        QVERIFY(focused);
+        focused->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+        auto *box = qobject_cast<QCheckBox *>(focused);
+        auto *text = qobject_cast<QLineEdit *>(focused);
+        auto *button = qobject_cast<QPushButton *>(focused);
+        const QString textBefore = text ? text->text() : QString();
+        QSignalSpy pressed(button ? button : s.child<QPushButton>("Command1"),
+                           &QPushButton::clicked);
+        QTest::keyClick(focused, Qt::Key_Space);
+        QCOMPARE(s.player->played.size(), plays ? 1 : 0);
+        if (box) QVERIFY(box->isChecked());
+        if (text) QCOMPARE(text->text(), textBefore + QLatin1Char(' '));
+        if (button) QCOMPARE(pressed.size(), 1);
+        if (plays) {
+            QTest::keyClick(focused, Qt::Key_Space);
+            QCOMPARE(s.player->state, int(PlayStatePaused));
+        }
+    }
+
+    // The entry played last is current again in the first list after the window opens; every
+    // later list starts at its first row.
+    void theEntryPlayedLastIsCurrentOnlyInTheFirstList()
+    {
+        Site s(4);
+        s.t.ctx->store.open(StateStore::fileNameIn(s.t.driveC()));
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(s.lastPlayed(), s.address(2));
+        s.reopen();
+        QCOMPARE(s.window->dataControl().currentRow(), 2);
+        QVERIFY(s.player->played.isEmpty()); // current, not played
+
+        s.window->onAllVideosClicked();
+        QCOMPARE(s.window->dataControl().currentRow(), 0);
+        s.key(Qt::Key_Space);
+        QCOMPARE(s.lastPlayed(), s.address(0));
+
+        // A later play is remembered, and still only the next opening shows it.
+        s.key(Qt::Key_Right, Qt::ControlModifier);
+        s.window->onAllVideosClicked();
+        QCOMPARE(s.window->dataControl().currentRow(), 0);
+        s.reopen();
+        QCOMPARE(s.window->dataControl().currentRow(), 1);
+        QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 };
 

@@ -1,11 +1,13 @@
-// The real media player on short local files: the play states it reports, and the automatic
-// advance moving on when a title ends.
+// The real media player on short local files and on a loopback server: the play states it
+// reports, the reasons it gives, a title on its way while the server has not answered, and the
+// automatic advance moving on when a title ends.
 #include "PlayStates.h"
 #include "catalogue/ConnectionString.h"
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,65 @@ private slots:
                  playState);
     }
 
+    void failureReasons_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("networkError");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not found") << 404 << int(QNetworkReply::ContentNotFoundError)
+                                   << QStringLiteral("服务器上没有这个文件（404）");
+        QTest::newRow("gone") << 410 << int(QNetworkReply::ContentGoneError)
+                              << QStringLiteral("服务器上没有这个文件（410）");
+        QTest::newRow("forbidden") << 403 << int(QNetworkReply::ContentAccessDenied)
+                                   << QStringLiteral("服务器不让读这个文件（403）");
+        QTest::newRow("server error") << 500 << int(QNetworkReply::InternalServerError)
+                                      << QStringLiteral("服务器没有给出这个文件（500）");
+        QTest::newRow("refused") << 0 << int(QNetworkReply::ConnectionRefusedError)
+                                 << QStringLiteral("连不上服务器");
+        QTest::newRow("no such host")
+            << 0 << int(QNetworkReply::HostNotFoundError) << QStringLiteral("连不上服务器");
+        QTest::newRow("timed out")
+            << 0 << int(QNetworkReply::OperationCanceledError) << QStringLiteral("连不上服务器");
+    }
+    void failureReasons()
+    {
+        QFETCH(int, status);
+        QFETCH(int, networkError);
+        QFETCH(QString, reason);
+        QCOMPARE(serverFailureReason(status, QNetworkReply::NetworkError(networkError)), reason);
+    }
+
+    void playerFailureReasons()
+    {
+        QCOMPARE(playerFailureReason(QMediaPlayer::ResourceError, true, false),
+                 QStringLiteral("不是媒体文件"));
+        QCOMPARE(playerFailureReason(QMediaPlayer::FormatError, false, false),
+                 QStringLiteral("不是媒体文件"));
+        QCOMPARE(playerFailureReason(QMediaPlayer::ResourceError, false, true),
+                 QStringLiteral("找不到这个文件"));
+        QCOMPARE(playerFailureReason(QMediaPlayer::NetworkError, true, false),
+                 QStringLiteral("连不上服务器"));
+    }
+
+    // Opening an address waits for nothing: the title is on its way while the server has not
+    // answered, and its failure comes when the answer does.
+    void aTitleIsOnItsWayUntilTheServerAnswers()
+    {
+        MediaServer server;
+        server.hold();
+        QtMediaPlayer player;
+        QStringList failures;
+        player.setErrorHandler([&](const QString &reason) { failures << reason; });
+        player.setUrl(server.base() + QStringLiteral("/gone.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
+        QCOMPARE(player.playState(), int(PlayStateTransitioning));
+        QVERIFY(player.errorText().isEmpty());
+        server.release();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            failures, QStringList{QStringLiteral("服务器上没有这个文件（404）")}, 10000);
+        QCOMPARE(player.playState(), int(PlayStateStopped));
+    }
+
     void playsALocalFileToItsEnd()
     {
         QtMediaPlayer player;
@@ -80,17 +141,16 @@ private slots:
 
     void advanceMovesOnWhenATitleEnds()
     {
-        // The media folder of a "server" on the local disk.
-        QTemporaryDir server;
-        QDir(server.path()).mkdir(QStringLiteral("tv_iis_tessavane_com"));
-        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp4")),
-                            server.filePath(QStringLiteral("tv_iis_tessavane_com/first.mp4"))));
-        QVERIFY(QFile::copy(testData(QStringLiteral("short.mp3")),
-                            server.filePath(QStringLiteral("tv_iis_tessavane_com/second.mp3"))));
-        const QString serverIp = QUrl::fromLocalFile(server.path()).toString();
+        // The media folder of a server on loopback.
+        MediaServer server;
+        server.files.insert(QStringLiteral("/tv_iis_tessavane_com/first.mp4"),
+                            readFile(testData(QStringLiteral("short.mp4"))));
+        server.files.insert(QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
+                            readFile(testData(QStringLiteral("short.mp3"))));
+        const QString serverIp = server.base();
 
         CatalogueFixture catalogue;
-        catalogue.setTvIp(serverIp);
+        catalogue.setTvIp(serverIp.mid(7));
         catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
                              QStringLiteral("2026-02-02 00:00:00"));
         catalogue.addArticle(QStringLiteral("第二"), QStringLiteral("second.mp3"), serverIp,

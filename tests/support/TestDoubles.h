@@ -83,6 +83,13 @@ public:
         reportError(reason);
     }
 
+    // The title really plays: its position moves on.
+    void progress()
+    {
+        state = PlayStatePlaying;
+        reportPlayed();
+    }
+
     int state = PlayStateUndefined;
     QStringList played; // every address put into the player
     bool failOnSetUrl = false;
