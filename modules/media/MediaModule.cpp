@@ -4,6 +4,7 @@
 #include "players/MediaEngine.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
@@ -48,7 +49,11 @@ public:
     QWidget *video() override { return m_video; }
     void setSource(const QString &address) override
     {
-        m_player->setSource(QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile));
+        // A local path is taken as it stands: a trailing blank is part of a file name.
+        if (QDir::isAbsolutePath(address))
+            m_player->setSource(QUrl::fromLocalFile(address));
+        else
+            m_player->setSource(QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile));
     }
     bool hasSource() const override { return !m_player->source().isEmpty(); }
     void play() override { m_player->play(); }
