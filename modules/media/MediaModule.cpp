@@ -4,6 +4,7 @@
 #include "players/MediaEngine.h"
 
 #include <QAudioOutput>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
@@ -61,7 +62,10 @@ public:
     void setSource(const QString &address) override
     {
         dropAsk();
-        const QUrl url = QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile);
+        // A local path is taken as it stands: a trailing blank is part of a file name.
+        const QUrl url = QDir::isAbsolutePath(address)
+                             ? QUrl::fromLocalFile(address)
+                             : QUrl::fromUserInput(address, QString(), QUrl::AssumeLocalFile);
         const QString scheme = url.scheme().toLower();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
             m_player->setSource(url);

@@ -5,9 +5,16 @@
 #include "platform/Failure.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace site {
 
@@ -27,6 +34,26 @@ QString errorText(const QSqlError &e)
 }
 
 } // namespace
+
+QString sqliteUri(const QString &absolutePath)
+{
+    // Every character that means something in an address is escaped, so that "#", "?" or "%61"
+    // in a folder name stay part of the path.
+    const QByteArray path = QUrl::toPercentEncoding(QDir::fromNativeSeparators(absolutePath), "/:");
+    return QStringLiteral("file://") + (path.startsWith('/') ? QString() : QStringLiteral("/")) +
+           QString::fromLatin1(path);
+}
+
+QByteArray fileIdentity(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArrayLiteral("gone");
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+#else
+    return QFileInfo::exists(path) ? QByteArray() : QByteArrayLiteral("gone");
+#endif
+}
 
 Connection::Connection()
     : m_name(QStringLiteral("site-connection-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
@@ -52,6 +79,7 @@ void Connection::close()
 {
     m_open = false;
     m_broken = false;
+    m_file.clear();
     if (!QSqlDatabase::contains(m_name)) return;
     {
         QSqlDatabase db = database();
@@ -97,15 +125,22 @@ void Connection::connect()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         // mode=rw: opening never creates a missing file.
         db.setConnectOptions(sqliteConnectOptions());
-        db.setDatabaseName(QStringLiteral("file:") + QFileInfo(path).absoluteFilePath() +
+        db.setDatabaseName(sqliteUri(QFileInfo(path).absoluteFilePath()) +
                            QStringLiteral("?mode=rw"));
         m_dialect = Dialect::Sqlite;
+        m_file = fileIdentity(path);
         if (!db.open()) {
             const QString why = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
         }
+        // Readers never hold writers off: a list still being read (its statement stays open
+        // until its last row is fetched) must not make a save fail. The mode stays with the
+        // file; where it cannot be set now (the file busy or read-only) the next opening tries.
+        QSqlQuery wal(db);
+        wal.exec(QStringLiteral("pragma journal_mode=wal"));
+        wal.finish();
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
@@ -129,6 +164,11 @@ void Connection::connect()
 void Connection::reopenIfBroken() const
 {
     if (!m_open) throw Failure(QStringLiteral("数据库没有连接。"));
+    // A file put in the place of the open one (copied over by a new catalogue, deleted and
+    // written again) is read from now on, not the old one the handle still holds.
+    if (m_backend.embedded && !m_file.isEmpty() &&
+        fileIdentity(embeddedPath(m_connectionString, m_backend.folder)) != m_file)
+        m_broken = true;
     if (!m_broken && database().isOpen()) return;
     const_cast<Connection *>(this)->connect();
     m_broken = false;

@@ -67,6 +67,13 @@ private:
     Dialect m_dialect = Dialect::SqlServer;
     bool m_open = false;
     mutable bool m_broken = false;
+    // Which file an embedded connection opened, to notice another one put at its path.
+    QByteArray m_file;
 };
+
+// The SQLite address of a database file, every path character kept as it stands.
+QString sqliteUri(const QString &absolutePath);
+// What tells one file from another put at the same path later ("gone" when there is none).
+QByteArray fileIdentity(const QString &path);
 
 } // namespace site

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,9 +18,19 @@
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace site {
 
@@ -26,16 +39,92 @@ QString localFilePath(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
+QStringList userDrives(const QList<Volume> &volumes, const QString &home)
+{
+    QStringList drives{QDir::rootPath()};
+    if (!home.isEmpty() && !drives.contains(home)) drives << home;
+    QStringList media;
+    for (const Volume &v : volumes) {
+        const bool userPlace = v.root.startsWith(QLatin1String("/media/")) ||
+                               v.root.startsWith(QLatin1String("/run/media/")) ||
+                               v.root.startsWith(QLatin1String("/mnt/"));
+        // A disk, or a share from another machine; never memory or the kernel's own.
+        const QByteArray fs = v.fileSystem.toLower();
+        const bool medium = v.device.startsWith("/dev/") || fs.startsWith("nfs") || fs == "cifs" ||
+                            fs.startsWith("smb") || fs == "fuse.sshfs";
+        if (userPlace && medium && !drives.contains(v.root) && !media.contains(v.root))
+            media << v.root;
+    }
+    media.sort(Qt::CaseInsensitive);
+    return drives + media;
+}
+
+namespace {
+
+QList<Volume> mountedVolumes()
+{
+    QList<Volume> out;
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
+        if (v.isValid() && v.isReady()) out.append({v.rootPath(), v.device(), v.fileSystemType()});
+    }
+    return out;
+}
+
+struct FolderFile
+{
+    QString name;     // as shown
+    QByteArray bytes; // as the file system holds it
+};
+
+// Every file of the folder, also those whose names are not valid text (Qt's own listing leaves
+// them out); hidden files stay out, as in a file list box.
+QList<FolderFile> folderFiles(const QString &folder)
+{
+    QList<FolderFile> files;
+#ifdef Q_OS_UNIX
+    const QByteArray dirBytes = QFile::encodeName(folder);
+    if (DIR *dir = ::opendir(dirBytes.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray bytes(entry->d_name);
+            if (bytes.startsWith('.')) continue;
+            struct stat st;
+            const QByteArray full = dirBytes + '/' + bytes;
+            if (::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            files.append({QFile::decodeName(bytes), bytes});
+        }
+        ::closedir(dir);
+    }
+#else
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        files.append({name, QFile::encodeName(name)});
+#endif
+    std::sort(files.begin(), files.end(), [](const FolderFile &a, const FolderFile &b) {
+        const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.bytes < b.bytes;
+    });
+    return files;
+}
+
+// The path the player opens: the path itself, or for a name that is not valid text, a file
+// address whose percent escapes keep its bytes.
+QString playablePath(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || QFile::encodeName(name) == bytes) return localFilePath(folder, name);
+    QByteArray address = QUrl::fromLocalFile(folder).toEncoded();
+    if (!address.endsWith('/')) address += '/';
+    address += bytes.toPercentEncoding();
+    return QString::fromLatin1(address);
+}
+
+} // namespace
+
 LocalPlayList::LocalPlayList(MediaPlayer &player, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent), m_player(player), m_dialogs(dialogs)
 {
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
     m_drives->setAccessibleName(QStringLiteral("驱动器"));
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady() && m_drives->findText(volume.rootPath()) < 0)
-            m_drives->addItem(volume.rootPath());
-    }
+    m_drives->addItems(userDrives(mountedVolumes(), QDir::homePath()));
 
     m_folderModel = new QFileSystemModel(this);
     m_folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -89,17 +178,30 @@ LocalPlayList::LocalPlayList(MediaPlayer &player, Dialogs &dialogs, QWidget *par
                         [&] { setFolder(m_folderModel->filePath(index)); });
             });
     connect(m_files, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        guarded(m_dialogs, QStringLiteral("添加本地歌曲"), [&] { addFile(item->text()); });
+        guarded(m_dialogs, QStringLiteral("添加本地歌曲"),
+                [&] { addFile(item->text(), item->data(Qt::UserRole).toByteArray()); });
     });
     connect(m_names, &QListWidget::currentRowChanged, this, [this] {
+        guarded(m_dialogs, QStringLiteral("播放本地歌曲"), [this] { playSelected(); });
+    });
+    m_names->viewport()->installEventFilter(this);
+    connect(m_names, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        // A click that changed the row has played it already.
+        if (m_names->row(item) != m_rowAtPress) return;
         guarded(m_dialogs, QStringLiteral("播放本地歌曲"), [this] { playSelected(); });
     });
     onEvent(m_removeButton, &QToolButton::clicked, this, m_dialogs, QStringLiteral("删除本地歌曲"),
             [this] { removeSelected(); });
 
-    const QString home = QDir::homePath();
-    setDrive(QStorageInfo(home).rootPath());
-    setFolder(home);
+    setDrive(QDir::rootPath());
+    setFolder(QDir::homePath());
+}
+
+bool LocalPlayList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_names->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_rowAtPress = m_names->currentRow();
+    return QWidget::eventFilter(watched, event);
 }
 
 LocalPlayList::~LocalPlayList()
@@ -135,17 +237,25 @@ void LocalPlayList::setFolder(const QString &folder)
         m_folders->setCurrentIndex(index);
         m_folders->scrollTo(index);
     }
-    m_files->clear();
-    m_files->addItems(QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+    listFiles();
 }
 
-void LocalPlayList::addFile(const QString &name)
+void LocalPlayList::listFiles()
+{
+    m_files->clear();
+    for (const FolderFile &file : folderFiles(m_folder)) {
+        auto *item = new QListWidgetItem(file.name, m_files);
+        item->setData(Qt::UserRole, file.bytes);
+    }
+}
+
+void LocalPlayList::addFile(const QString &name, const QByteArray &fileName)
 {
     const bool wasEmpty = m_names->count() == 0;
     {
         const QSignalBlocker block(m_names);
         m_names->addItem(name);
-        m_paths->addItem(localFilePath(m_folder, name));
+        m_paths->addItem(playablePath(m_folder, name, fileName));
     }
     if (wasEmpty) select(0);
 }
@@ -167,8 +277,23 @@ void LocalPlayList::playSelected()
     emit playing(m_names->item(index)->text());
     m_paths->setCurrentRow(index);
     m_player.pause();
-    m_player.setUrl(m_paths->item(index)->text());
+    m_player.setUrl(openablePath(m_paths->item(index)->text()));
     m_player.play();
+}
+
+QString LocalPlayList::openablePath(const QString &path)
+{
+    if (!path.startsWith(QLatin1String("file://"))) return path;
+    // The player takes paths as text: a name that is not valid text is reached through a link
+    // of the window's own with a plain name.
+    const QByteArray target = QByteArray::fromPercentEncoding(path.mid(7).toLatin1());
+    if (!m_links) m_links = std::make_unique<QTemporaryDir>();
+    const QString link = m_links->filePath(QString::number(++m_linkCount) + QStringLiteral(".") +
+                                           QFileInfo(QFile::decodeName(target)).suffix());
+#ifdef Q_OS_UNIX
+    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0) return path;
+#endif
+    return link;
 }
 
 void LocalPlayList::removeSelected()

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
 class QListWidget;
+class QTemporaryDir;
 class QToolButton;
 class QTreeView;
 
@@ -18,6 +24,19 @@ class MediaPlayer;
 // The full path of a file in a folder, with the platform's separator. A folder at a drive or
 // file-system root already ends in a separator and gets no second one.
 QString localFilePath(const QString &folder, const QString &name);
+
+// A mounted volume as the drive list judges it.
+struct Volume
+{
+    QString root;
+    QByteArray device;
+    QByteArray fileSystem;
+};
+
+// What a user calls a drive: the root, the home folder, and media mounted for the user
+// (removable or network media under /media, /run/media or /mnt). Bind mounts of system
+// folders and the kernel's own file systems are no drives.
+QStringList userDrives(const QList<Volume> &volumes, const QString &home);
 
 // The "本地歌曲" tab of the my-music window: a drive list, a folder tree and the folder's files
 // to pick from, and the local play list of names (`List1`) with their paths kept beside them
@@ -35,8 +54,10 @@ public:
     void setFolder(const QString &folder);
     QString folder() const { return m_folder; }
 
-    // File1 click: appends the file; into an empty list it also plays at once.
-    void addFile(const QString &name);
+    // File1 click: appends the file; into an empty list it also plays at once. The path is the
+    // file's in the folder shown; a name the file system holds in bytes that are not text
+    // gives its path as a file address.
+    void addFile(const QString &name, const QByteArray &fileName = {});
     // Play local entry: the selected entry's name is shown and its file plays.
     void playSelected();
     // Image3: removes the selected entry and plays the one that takes its place, or the first
@@ -47,12 +68,17 @@ public:
     QStringList paths() const;
     int selectedIndex() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The name of the local entry that has just been put into the player.
     void playing(const QString &name);
 
 private:
     void select(int index);
+    void listFiles();
+    QString openablePath(const QString &path);
 
     MediaPlayer &m_player;
     Dialogs &m_dialogs;
@@ -64,6 +90,11 @@ private:
     QListWidget *m_names;
     QListWidget *m_paths;
     QToolButton *m_removeButton;
+    // The current row of List1 when a mouse button went down on it: a click that leaves the
+    // row as it was plays it again, as a click that changes it does.
+    int m_rowAtPress = -1;
+    std::unique_ptr<QTemporaryDir> m_links;
+    int m_linkCount = 0;
 };
 
 } // namespace site

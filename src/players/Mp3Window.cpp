@@ -62,7 +62,10 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
             [this] { onPauseClicked(); });
     onEvent(m_settingsAction, &QAction::triggered, this, d, QStringLiteral("设置"),
             [this] { onSettingsClicked(); });
-    onEvent(m_playList, &QComboBox::activated, this, d, kAllSongs, [this] { onAllSongsChosen(); });
+    // Only "全部歌曲" does something: it lists every song again.
+    onEvent(m_playList, &QComboBox::activated, this, d, kAllSongs, [this] {
+        if (m_playList->currentText() == kAllSongs) onAllSongsChosen();
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         guarded(m_ctx.dialogs, QStringLiteral("上传MP3"), [&] { onTabShown(index); });
     });
@@ -160,6 +163,9 @@ QWidget *Mp3Window::buildSongInfo()
     m_playList->setObjectName(QStringLiteral("do1"));
     m_playList->setAccessibleName(listLabel->text());
     listLabel->setBuddy(m_playList);
+    m_secondList = new QComboBox(frame);
+    m_secondList->setObjectName(QStringLiteral("do2"));
+    m_secondList->setAccessibleName(listLabel->text());
     m_repeatCheck = makeCheckBox(frame, QStringLiteral("Check1"), QStringLiteral("单曲循环"));
     m_playButton = makeButton(frame, QStringLiteral("Command7"), QStringLiteral("播放"));
     m_pauseButton = makeButton(frame, QStringLiteral("Command8"), QStringLiteral("暂停"));
@@ -171,7 +177,8 @@ QWidget *Mp3Window::buildSongInfo()
     grid->addWidget(makeLabel(frame, QStringLiteral("Label6"), QStringLiteral("上传人：")), 2, 0, 1,
                     4);
     grid->addWidget(listLabel, 3, 0);
-    grid->addWidget(m_playList, 3, 1, 1, 3);
+    grid->addWidget(m_playList, 3, 1);
+    grid->addWidget(m_secondList, 3, 2);
     grid->addWidget(m_repeatCheck, 4, 0);
     grid->addWidget(m_playButton, 4, 1);
     grid->addWidget(m_pauseButton, 4, 2);
@@ -197,7 +204,9 @@ void Mp3Window::load()
     resize(twips(11688), twips(8300));
     move(twips(300), twips(300));
     m_playList->clear();
+    m_secondList->clear();
     m_playList->addItem(kAllSongs);
+    m_playList->addItem(QStringLiteral("我自己上传的"));
     m_playList->setCurrentText(kAllSongs);
     setWindowTitle(site);
     m_timer->start();
@@ -232,12 +241,17 @@ void Mp3Window::onAllSongsChosen()
 
 QString Mp3Window::playAddress() const
 {
-    return musicSiteAddress() + QStringLiteral("/") +
-           displayText(m_data->field(QStringLiteral("pics")));
+    m_rowAddress.clear();
+    m_rowAddress = musicSiteAddress() + QStringLiteral("/") +
+                   displayText(m_data->field(QStringLiteral("pics")));
+    return m_rowAddress;
 }
 
 void Mp3Window::showPlayedRow()
 {
+    // The labels tell of the song in the player: when the row's address could not be had (the
+    // catalogue locked or the music link gone), the player keeps its song and the labels too.
+    if (m_rowAddress.isEmpty() || m_player->url() != m_rowAddress) return;
     const auto field = [this](const QString &name) { return displayText(m_data->field(name)); };
     PlayerCore::step([&] { m_songName->setText(field(QStringLiteral("title"))); });
     PlayerCore::step([&] {

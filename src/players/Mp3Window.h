@@ -76,6 +76,8 @@ private:
     std::unique_ptr<BrowserControl> m_browser;
     QString m_connectionString;
     QString m_uploadAddress;
+    // The address of the row being played, empty when it could not be had.
+    mutable QString m_rowAddress;
 
     DataControl *m_data = nullptr;
     DataGrid *m_grid = nullptr;
@@ -90,6 +92,7 @@ private:
     QLabel *m_songName = nullptr;
     QLabel *m_uploadTime = nullptr;
     QComboBox *m_playList = nullptr;
+    QComboBox *m_secondList = nullptr;
     QCheckBox *m_repeatCheck = nullptr;
     QPushButton *m_playButton = nullptr;
     QPushButton *m_pauseButton = nullptr;

@@ -11,6 +11,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <cstdio>
 
 using namespace site;
 using namespace site::test;
@@ -135,8 +138,7 @@ private slots:
                      QStringLiteral(")\nSQLDriverConnect: state 28000"));
     }
 
-    // The catalogue file deleted and put back: one statement fails on the old file, the next
-    // reaches the new one.
+    // The catalogue file deleted and put back: the next statement reaches the new file.
     void reopensAfterAFailure()
     {
         CatalogueFixture fixture;
@@ -152,12 +154,99 @@ private slots:
         file.write(bytes);
         file.close();
         const QString update = QStringLiteral("update Class set LinkUrl=? where Classid=1382");
-        QVERIFY_THROWS_EXCEPTION(Failure, c.exec(update, {QStringLiteral("first")}));
+        c.exec(update, {QStringLiteral("first")});
         QVERIFY(c.isOpen());
+        QCOMPARE(
+            c.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString(),
+            QStringLiteral("first"));
         c.exec(update, {QStringLiteral("second")});
         QCOMPARE(
             c.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString(),
             QStringLiteral("second"));
+    }
+
+    // A catalogue file replaced under an open connection (a new file put at its path, as a copy
+    // or an update does it) is read anew by the next statement, not through the old file.
+    void readsTheFileNowAtItsPath_data()
+    {
+        QTest::addColumn<bool>("renamedOver");
+        QTest::newRow("renamed over the old one") << true;
+        QTest::newRow("old one deleted, new one written") << false;
+    }
+    void readsTheFileNowAtItsPath()
+    {
+        QFETCH(bool, renamedOver);
+        CatalogueFixture fixture;
+        fixture.setClassLink(1381, QStringLiteral("http://127.0.0.1/old"));
+        Connection c;
+        c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+               embedded(fixture.folder()));
+        const QString link = QStringLiteral("select LinkUrl from Class where Classid=1381");
+        QCOMPARE(c.scalar(link).toString(), QStringLiteral("http://127.0.0.1/old"));
+
+        CatalogueFixture fresh;
+        fresh.setClassLink(1381, QStringLiteral("http://127.0.0.1/new"));
+        const QString staged = fixture.path() + QStringLiteral(".new");
+        QVERIFY(QFile::copy(fresh.path(), staged));
+        if (renamedOver) {
+            QCOMPARE(std::rename(QFile::encodeName(staged).constData(),
+                                 QFile::encodeName(fixture.path()).constData()),
+                     0);
+        } else {
+            QVERIFY(QFile::remove(fixture.path()));
+            QVERIFY(QFile::rename(staged, fixture.path()));
+        }
+        QCOMPARE(c.scalar(link).toString(), QStringLiteral("http://127.0.0.1/new"));
+        // Writes reach the new file too.
+        c.exec(QStringLiteral("update Class set LinkUrl=? where Classid=1381"),
+               {QStringLiteral("http://127.0.0.1/written")});
+        Connection reader;
+        reader.open(c.connectionString(), embedded(fixture.folder()));
+        QCOMPARE(reader.scalar(link).toString(), QStringLiteral("http://127.0.0.1/written"));
+    }
+
+    // A catalogue folder named with characters that mean something in an address: the
+    // catalogue inside it opens, and no other file is opened or made.
+    void anyFolderNameOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hash") << QStringLiteral("cat#1");
+        QTest::newRow("question mark") << QStringLiteral("cat?mode=rwc");
+        QTest::newRow("percent escape") << QStringLiteral("cat%61");
+        QTest::newRow("all of them") << QStringLiteral("a b#c?d%61&e=f");
+    }
+    void anyFolderNameOpens()
+    {
+        QFETCH(QString, name);
+        const QString cs = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        const QString link = QStringLiteral("select LinkUrl from Class where Classid=1381");
+        QTemporaryDir top;
+        const auto place = [&](const QString &folder, const QString &value) {
+            CatalogueFixture source;
+            source.setClassLink(1381, value);
+            const QString target = Connection::embeddedPath(cs, folder);
+            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+            QVERIFY(QFile::copy(source.path(), target));
+        };
+        const QString folder = top.filePath(name);
+        place(folder, QStringLiteral("http://127.0.0.1/own"));
+        // Where the name would lead if it were read as an address.
+        const QString decoded = QUrl::fromPercentEncoding(name.toUtf8());
+        if (decoded != name) place(top.filePath(decoded), QStringLiteral("http://127.0.0.1/decoy"));
+        const QStringList before =
+            QDir(top.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        Connection c;
+        c.open(cs, embedded(folder));
+        QCOMPARE(c.scalar(link).toString(), QStringLiteral("http://127.0.0.1/own"));
+        QCOMPARE(QDir(top.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+
+        // A missing catalogue under such a folder is still refused, not made.
+        Connection missing;
+        const QString other = catalogueConnectionString(QStringLiteral("127.0.0.9"), QString());
+        QVERIFY_THROWS_EXCEPTION(Failure, missing.open(other, embedded(folder)));
+        QVERIFY(!QFileInfo::exists(Connection::embeddedPath(other, folder)));
     }
 
     void topPerDialect()

@@ -16,11 +16,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace site;
 using namespace site::test;
@@ -91,8 +95,15 @@ private slots:
         QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
         QCOMPARE(m.window->dataControl().field(u"title"_s).toString(), u"茉莉花"_s);
         auto *lists = m.child<QComboBox>(u"do1"_s);
-        QCOMPARE(lists->count(), 1);
+        QCOMPARE(lists->count(), 2);
+        QCOMPARE(lists->itemText(0), u"全部歌曲"_s);
+        QCOMPARE(lists->itemText(1), u"我自己上传的"_s);
         QCOMPARE(lists->currentText(), u"全部歌曲"_s);
+        auto *second = m.child<QComboBox>(u"do2"_s);
+        QVERIFY(second);
+        QCOMPARE(second->count(), 0);
+        QCOMPARE(second->parent(), m.child<QWidget>(u"Frame2"_s));
+        QCOMPARE(lists->parent(), m.child<QWidget>(u"Frame2"_s));
         QCOMPARE(m.window->uploadAddress(), m.s.server.base() + kUploadPath);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(m.window->player().url(), m.song(u"music_tessavane_com/b.mp3"_s));
@@ -140,6 +151,11 @@ private slots:
         QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
         QCOMPARE(text->text(), u"梁"_s);
         auto *lists = m.child<QComboBox>(u"do1"_s);
+        // "我自己上传的" changes nothing; "全部歌曲" lists every song again.
+        lists->setCurrentIndex(1);
+        emit lists->activated(1);
+        QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
+        lists->setCurrentIndex(0);
         emit lists->activated(0);
         QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
     }
@@ -262,6 +278,105 @@ private slots:
         QVERIFY(playsOrEnded(m.window->player()));
     }
 
+    // A click plays the clicked entry, whether it was selected already or not, and only once.
+    void clickOnALocalEntryPlaysItSelectedOrNot()
+    {
+        Music m;
+        m.open();
+        m.window->timer()->stop();
+        AudioFolder files({u"a.mp3"_s, u"b.mp3"_s});
+        m.window->localList().setFolder(files.dir.path());
+        clickFile(m.window, u"a.mp3"_s);
+        clickFile(m.window, u"b.mp3"_s);
+        ScriptedPlayer &p = *m.scripted;
+        QCOMPARE(p.played, QStringList{files.path(u"a.mp3"_s)});
+        p.state = PlayStateStopped;
+
+        clickEntry(m.window, 0); // already selected
+        QCOMPARE(p.played, QStringList(2, files.path(u"a.mp3"_s)));
+        QCOMPARE(p.state, int(PlayStatePlaying));
+        clickEntry(m.window, 1);
+        QCOMPARE(p.played.size(), 3);
+        QCOMPARE(p.played.last(), files.path(u"b.mp3"_s));
+        clickEntry(m.window, 1);
+        QCOMPARE(p.played.size(), 4);
+        QCOMPARE(p.played.last(), files.path(u"b.mp3"_s));
+        QCOMPARE(m.label(u"Label4"_s), u"b.mp3"_s);
+    }
+
+    // When the address of a row cannot be had, the player keeps its title and the labels keep
+    // showing it: they never tell of a song that is not the one playing.
+    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("catalogueGone");
+        QTest::newRow("music link gone") << false;
+        QTest::newRow("catalogue moved away") << true;
+    }
+    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere()
+    {
+        QFETCH(bool, catalogueGone);
+        Music m;
+        m.open();
+        m.window->timer()->stop();
+        ScriptedPlayer &p = *m.scripted;
+        const QString b = m.song(u"music_tessavane_com/b.mp3"_s);
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(p.played, QStringList{b});
+        p.state = PlayStateEnded;
+
+        const QString away = m.s.cat.path() + u".away"_s;
+        if (catalogueGone)
+            QVERIFY(QFile::rename(m.s.cat.path(), away));
+        else
+            m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+        m.window->onTimer(); // the advance moves to the next row
+        QCOMPARE(m.window->dataControl().field(u"title"_s).toString(), u"梁祝"_s);
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(p.played, QStringList{b});
+        QCOMPARE(p.url(), b);
+        QCOMPARE(p.state, int(PlayStateEnded)); // the old song is not played again
+        QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
+        QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
+
+        if (catalogueGone)
+            QVERIFY(QFile::rename(away, m.s.cat.path()));
+        else
+            m.s.cat.setClassLink(1383, m.s.server.base());
+        QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
+        QCOMPARE(p.played.last(), m.song(u"music_tessavane_com/c.mp3"_s));
+        QCOMPARE(m.label(u"Label4"_s), u"梁祝"_s);
+        QCOMPARE(m.label(u"Label7"_s), u"2024-05-02 20:00:00"_s);
+    }
+
+    // A list longer than one fetch stays shown while the settings are saved.
+    void aLongListShownLetsTheSettingsBeSaved()
+    {
+        Music m;
+        m.s.cat.exec(u"begin"_s);
+        for (int i = 0; i < 300; ++i)
+            m.song(u"歌%1"_s.arg(i), u"music_tessavane_com/%1.mp3"_s.arg(i),
+                   u"2023-01-01 00:00:00"_s);
+        m.s.cat.exec(u"commit"_s);
+        m.s.t.writeSettings("127.0.0.1|" + m.s.server.base().toUtf8() + "\r\n");
+        m.open();
+        m.window->timer()->stop();
+        QVERIFY(m.window->dataControl().model()->canFetchMore());
+
+        SiteWindow *settings = m.s.t.ctx->windows.show(u"sys"_s);
+        QVERIFY(settings);
+        settings->findChild<QLineEdit *>(u"Text9"_s)->setText(u"http://127.0.0.1:1/media"_s);
+        m.s.t.dialogs.clear();
+        m.s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        QTest::mouseClick(settings->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        QVERIFY2(m.s.t.dialogs.messages().contains(u"系统设置成功!!!!!"_s),
+                 qPrintable(m.s.t.dialogs.messages().join(u'\n')));
+        QCOMPARE(m.s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+                 u"http://127.0.0.1:1/media"_s);
+        // The list is still there to play from.
+        QCOMPARE(m.gridTitles().size(), m.window->dataControl().model()->rowCount());
+        QVERIFY(m.window->dataControl().model()->canFetchMore());
+    }
+
     void removeLocalEntry_data()
     {
         QTest::addColumn<int>("entries");
@@ -326,6 +441,99 @@ private slots:
         const QString atRoot = QDir::toNativeSeparators(QDir::rootPath() + u"song.mp3"_s);
         QCOMPARE(list.paths(), QStringList{atRoot});
         QCOMPARE(m.scripted->played, QStringList{atRoot});
+    }
+
+    // The drive list holds the root, the home folder and media mounted for the user; not the
+    // machine's other mount points.
+    void driveListHoldsWhatAUserCallsADrive()
+    {
+        const QList<Volume> mounts{
+            {u"/"_s, "/dev/sda2", "ext4"},
+            {u"/proc"_s, "proc", "proc"},
+            {u"/dev/shm"_s, "tmpfs", "tmpfs"},
+            {u"/etc/hosts"_s, "/dev/sda2", "ext4"},
+            {u"/usr/share/fonts"_s, "/dev/sda2", "ext4"},
+            {u"/boot/efi"_s, "/dev/sda1", "vfat"},
+            {u"/snap/core/17"_s, "/dev/loop3", "squashfs"},
+            {u"/home"_s, "/dev/sda3", "ext4"},
+            {u"/run/media/ann/DISK"_s, "/dev/sdc1", "exfat"},
+            {u"/media/ann/USB STICK"_s, "/dev/sdb1", "vfat"},
+            {u"/mnt/share"_s, "nas:/music", "nfs4"},
+            {u"/mnt/tools"_s, "tmpfs", "tmpfs"},
+            {u"/media/ann/USB STICK"_s, "/dev/sdb1", "vfat"},
+        };
+        QCOMPARE(userDrives(mounts, u"/home/ann"_s),
+                 (QStringList{u"/"_s, u"/home/ann"_s, u"/media/ann/USB STICK"_s, u"/mnt/share"_s,
+                              u"/run/media/ann/DISK"_s}));
+        QCOMPARE(userDrives({}, u"/"_s), QStringList{u"/"_s});
+
+        Music m;
+        m.open();
+        auto *drives = m.child<QComboBox>(u"Drive1"_s);
+        QStringList shown;
+        for (int i = 0; i < drives->count(); ++i)
+            shown << drives->itemText(i);
+        QCOMPARE(shown.value(0), QDir::rootPath());
+        QVERIFY(shown.contains(QDir::homePath()));
+        for (const QString &d : shown) {
+            QVERIFY2(d == QDir::rootPath() || d == QDir::homePath() || d.startsWith(u"/media/"_s) ||
+                         d.startsWith(u"/run/media/"_s) || d.startsWith(u"/mnt/"_s),
+                     qPrintable(d));
+        }
+        QVERIFY(!shown.contains(u"/proc"_s));
+        QVERIFY(!shown.contains(u"/dev/shm"_s));
+        QCOMPARE(m.window->localList().folder(), QDir::homePath());
+    }
+
+    // The file's own path plays: a name with a trailing blank is not its namesake without one,
+    // and a name whose bytes are not valid text is listed and plays.
+    void localFilesPlayFromTheirOwnPaths()
+    {
+        Music m;
+        m.open(false);
+        m.window->timer()->stop();
+        QTemporaryDir dir;
+        const QString source = qEnvironmentVariable("SITE_TESTDATA") + u"/short.mp3"_s;
+        QVERIFY(QFile::copy(source, dir.filePath(u"trail.mp3 "_s)));
+        QFile notMedia(dir.filePath(u"trail.mp3"_s));
+        QVERIFY(notMedia.open(QIODevice::WriteOnly));
+        notMedia.write("this is no song\n");
+        notMedia.close();
+        const QByteArray odd = QFile::encodeName(dir.path()) + "/song-\xff\xfe.mp3";
+        // Qt cannot name this file to remove it with its folder.
+        const auto removeOdd = qScopeGuard([&] { ::unlink(odd.constData()); });
+        QVERIFY(
+            QFile::copy(source, QFile::decodeName(QFile::encodeName(dir.path())) + u"/tmp-odd"_s));
+        QCOMPARE(
+            std::rename(QFile::encodeName(dir.filePath(u"tmp-odd"_s)).constData(), odd.constData()),
+            0);
+
+        LocalPlayList &list = m.window->localList();
+        list.setFolder(dir.path());
+        auto *files = m.child<QListWidget>(u"File1"_s);
+        QCOMPARE(files->count(), 3);
+
+        clickFile(m.window, u"trail.mp3 "_s);
+        QCOMPARE(list.paths(), QStringList{dir.filePath(u"trail.mp3 "_s)});
+        // A title that cannot be played stops; only a played one reaches its end.
+        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), int(PlayStateEnded), 15000);
+        QCOMPARE(m.window->player().errorText(), QString());
+
+        QListWidgetItem *oddItem = nullptr;
+        for (int i = 0; i < files->count(); ++i) {
+            if (files->item(i)->text().startsWith(u"song-"_s)) oddItem = files->item(i);
+        }
+        QVERIFY(oddItem);
+        showLocalTab(m.window);
+        files->scrollToItem(oddItem);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualItemRect(oddItem).center());
+        QCOMPARE(list.names().size(), 2);
+        clickEntry(m.window, 1);
+        QCOMPARE(list.selectedIndex(), 1);
+        // A title that cannot be played stops; only a played one reaches its end.
+        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), int(PlayStateEnded), 15000);
+        QCOMPARE(m.window->player().errorText(), QString());
     }
 
     void settingsButtonOpensTheSettingsWindowAsADialog()

@@ -345,12 +345,21 @@ private slots:
             s.t.ctx->catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()),
                                     s.t.ctx->backend());
         }
-        if (fault == LockedAtLoad) s.cat.exec(u"begin exclusive"_s);
+        // Readers of the embedded catalogue are not held off by a plain writer: this one keeps
+        // the whole file to itself.
+        if (fault == LockedAtLoad) {
+            s.cat.exec(u"pragma locking_mode=exclusive"_s);
+            s.cat.exec(u"begin exclusive"_s);
+        }
         QElapsedTimer clock;
         clock.start();
         SiteWindow *w = s.open();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        if (fault == LockedAtLoad) s.cat.exec(u"commit"_s);
+        if (fault == LockedAtLoad) {
+            s.cat.exec(u"commit"_s);
+            s.cat.exec(u"pragma locking_mode=normal"_s);
+            s.cat.scalar(u"select count(*) from Class"_s); // gives the file back
+        }
         if (fault == LockedAtSave) s.cat.exec(u"begin exclusive"_s);
         if (fault == RowGone) s.cat.exec(u"delete from Class where Classid=1381"_s);
         box(w, u"fwq"_s)->setText(u"127.0.0.3"_s);
