@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -93,6 +94,14 @@ void replaceFile(const QString &path, const QByteArray &bytes)
         throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown, file.errorString()));
     bool ok = file.write(bytes) == bytes.size() && file.flush();
 #ifndef Q_OS_WIN
+    // The new file takes the old one's mode and owner: a replace changes the contents only.
+    struct stat old = {};
+    if (ok && ::stat(QFile::encodeName(path).constData(), &old) == 0) {
+        const bool sameOwner = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
+        const bool given = sameOwner || ::fchown(file.handle(), old.st_uid, old.st_gid) == 0;
+        // Without the right to give it back to its owner the file stays ours, and owner-only.
+        ok = ::fchmod(file.handle(), given ? old.st_mode & 07777 : 0600) == 0;
+    }
     ok = ok && ::fsync(file.handle()) == 0;
 #endif
     const QString why = file.errorString();
