@@ -31,7 +31,10 @@ QString asideName(const QString &path)
 void clearStaleTemporaries(const QString &path)
 {
     QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(100)) return;
+    // A lock whose writer is gone is taken over at once; one killed before it named its writer
+    // (an empty file) only by its age. A living writer names itself within microseconds.
+    lock.setStaleLockTime(1000);
+    if (!lock.tryLock(2000)) return;
     const QFileInfo file(path);
     const QRegularExpression temporary(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));

@@ -155,9 +155,10 @@ int killWriter(const QString &kind, int kills, const QString &program)
             }
         }
         clearStale(kind, path);
-        if (!temporaries(kind, path).isEmpty()) {
+        if (const QStringList stays = temporaries(kind, path); !stays.isEmpty()) {
             ++faults;
-            std::fprintf(stderr, "killtest: a stale temporary stays after clean-up\n");
+            std::fprintf(stderr, "killtest: a stale temporary stays after clean-up: %s\n",
+                         qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
     std::printf("killtest: %s: %d kills, %d left a temporary (cleared), %d faults\n",

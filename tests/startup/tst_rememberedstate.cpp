@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,8 +248,15 @@ private slots:
 
     // A write of the store that was killed leaves its temporary beside the file; the next start
     // clears what is its own and leaves everything else.
+    void staleTemporariesOfTheStoreAreCleared_data()
+    {
+        QTest::addColumn<bool>("namedLock"); // the lock names its writer, or is empty and seconds old
+        QTest::newRow("lock of a writer that is gone") << true;
+        QTest::newRow("lock killed before it named its writer") << false;
+    }
     void staleTemporariesOfTheStoreAreCleared()
     {
+        QFETCH(bool, namedLock);
         Installation site;
         const QDir folder(site.config.path());
         const QString name = QFileInfo(site.storeFile()).fileName();
@@ -262,7 +270,6 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[windows]\n");
         }
-        // The lock of a writer that is gone.
         QProcess gone;
         gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
         QVERIFY(gone.waitForStarted());
@@ -271,8 +278,12 @@ private slots:
         {
             QFile lock(site.storeFile() + QStringLiteral(".lock"));
             QVERIFY(lock.open(QIODevice::WriteOnly));
-            lock.write(QByteArray::number(deadPid) + "\nsiteclient\n" +
-                       QSysInfo::machineHostName().toUtf8() + "\n");
+            if (namedLock)
+                lock.write(QByteArray::number(deadPid) + "\nsiteclient\n" +
+                           QSysInfo::machineHostName().toUtf8() + "\n");
+            else
+                QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                                         QFileDevice::FileModificationTime));
         }
         {
             auto client = site.start();
