@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,8 +192,8 @@ private slots:
         QTest::newRow("semicolon and hash")
             << "TvBanner" << QByteArray("TvBanner=电视; 频道 #1") << "电视; 频道 #1";
         QTest::newRow("hostile text stays text")
-            << "TvBanner" << QByteArray("TvBanner=$(touch /tmp/marker), @Variant(x)")
-            << "$(touch /tmp/marker), @Variant(x)";
+            << "TvBanner" << QByteArray("TvBanner=$(touch MARKER), @Variant(x)")
+            << "$(touch MARKER), @Variant(x)";
         QTest::newRow("empty banner")
             << "MusicModeBanner" << QByteArray("MusicModeBanner=") << "DEFAULT";
         QTest::newRow("blank banner")
@@ -210,6 +211,9 @@ private slots:
         if (text == QLatin1String("DEFAULT")) text = ClientConfig::defaultText(key);
         QVERIFY(!ClientConfig::defaultText(key).isEmpty());
         QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        line.replace("MARKER", marker.toUtf8());
+        text.replace(QStringLiteral("MARKER"), marker);
         const QString ini = dir.filePath(QStringLiteral("siteclient.ini"));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -217,6 +221,7 @@ private slots:
         f.close();
         const ClientConfig c = ClientConfig::load(ini);
         QCOMPARE(c.text(key), text);
+        QVERIFY(!QFileInfo::exists(marker));
         QCOMPARE(c.text(QStringLiteral("AvTag")), QStringLiteral("av_x"));
         QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
         // Set from code, the same rule holds.
