@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -76,7 +77,7 @@ int removeStaleTemporaries(const QString &path)
     return removed;
 }
 
-void replaceFile(const QString &path, const QByteArray &bytes)
+void replaceFile(const QString &path, const QByteArray &bytes, FileMode mode)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -93,7 +94,19 @@ void replaceFile(const QString &path, const QByteArray &bytes)
         throw Failure(QStringLiteral("无法写入 %1：%2").arg(shown, file.errorString()));
     bool ok = file.write(bytes) == bytes.size() && file.flush();
 #ifndef Q_OS_WIN
+    // Asked to, the new file takes the old one's mode and owner: the save changes the contents
+    // only.
+    struct stat old = {};
+    if (ok && mode == FileMode::KeepExisting &&
+        ::stat(QFile::encodeName(path).constData(), &old) == 0) {
+        const bool sameOwner = old.st_uid == ::geteuid() && old.st_gid == ::getegid();
+        const bool given = sameOwner || ::fchown(file.handle(), old.st_uid, old.st_gid) == 0;
+        // Without the right to give it back to its owner the file stays ours, and owner-only.
+        ok = ::fchmod(file.handle(), given ? old.st_mode & 07777 : 0600) == 0;
+    }
     ok = ok && ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(mode);
 #endif
     const QString why = file.errorString();
     file.close();

@@ -3,7 +3,9 @@
 #include "platform/Failure.h"
 #include "platform/WatchedProcess.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -28,6 +30,39 @@ QString hostPath(const QString &token, const DriveC &drive, bool dropExe)
 }
 
 const QString kCmd = QStringLiteral("cmd.exe");
+
+// Whether a program of that name can be started here: a program file, or a name found on the
+// search path.
+bool isProgram(const QString &name, const DriveC &drive, bool windows)
+{
+    if (name.isEmpty()) return false;
+    const QString path = windows ? name : hostPath(name, drive, false);
+    const QFileInfo file(path);
+    if (file.isAbsolute() || path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+        return file.isFile() && file.isExecutable();
+    return !QStandardPaths::findExecutable(path).isEmpty();
+}
+
+// The program and its arguments as Windows reads a command line: a quoted program ends at its
+// closing quote; an unquoted one is the shortest run of words that names a program file, or else
+// the whole text. So "C:\Program Files (x86)\Tencent\WeChat\WeChat.exe" is one program.
+QStringList programAndArguments(const QString &commandLine, const DriveC &drive, bool windows)
+{
+    const QString text = commandLine.trimmed();
+    if (text.isEmpty()) return {};
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
+        if (close < 0) return {text.mid(1)};
+        return QStringList{text.mid(1, close - 1)} + QProcess::splitCommand(text.mid(close + 1));
+    }
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank > 0;
+         blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+        const QString words = text.left(blank);
+        if (isProgram(words, drive, windows))
+            return QStringList{words} + QProcess::splitCommand(text.mid(blank + 1));
+    }
+    return {text};
+}
 
 // "cmd.exe /c PROG ARGS" -> PROG ARGS on this host.
 QStringList interpretedCommand(const QString &commandLine, const DriveC &drive)
@@ -94,14 +129,14 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
         plan.program = QStringLiteral("remmina");
         return plan;
     }
-    if (!windows && QProcess::splitCommand(commandLine) ==
-                        QStringList{QStringLiteral("shutdown"), QStringLiteral("-s"),
-                                    QStringLiteral("-t"), QStringLiteral("0")}) {
-        plan.program = QStringLiteral("systemctl");
-        plan.arguments = QStringList{QStringLiteral("poweroff")};
+    const QStringList powerOff{QStringLiteral("shutdown"), QStringLiteral("-s"),
+                               QStringLiteral("-t"), QStringLiteral("0")};
+    if (QProcess::splitCommand(commandLine) == powerOff) {
+        plan.program = windows ? powerOff.first() : QStringLiteral("systemctl");
+        plan.arguments = windows ? powerOff.mid(1) : QStringList{QStringLiteral("poweroff")};
         return plan;
     }
-    QStringList parts = QProcess::splitCommand(commandLine);
+    QStringList parts = programAndArguments(commandLine, drive, windows);
     if (parts.isEmpty()) return plan;
     plan.program = windows ? parts.takeFirst() : hostPath(parts.takeFirst(), drive, false);
     plan.arguments = parts;

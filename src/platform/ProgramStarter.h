@@ -39,7 +39,9 @@ struct StartPlan
 //   "shutdown -s -t 0"      -> systemctl poweroff
 //   "cmd.exe /c PROG ARGS"  -> x-terminal-emulator -e PROG ARGS, drive-C paths mapped, ".exe"
 //   dropped
-// Anything else is split into program and arguments (blanks and double quotes only).
+// Anything else is read as Windows reads it: a quoted program followed by its arguments, or the
+// shortest run of words up to a blank that names a program file here (then its arguments), or
+// else the whole text as one program. Blanks in an unquoted path are part of it.
 StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool windows);
 // The plan of a command line that the client watches instead of giving it a window (not on
 // Windows): "cmd.exe /c PROG ARGS" runs PROG ARGS itself, drive-C paths mapped, ".exe" dropped.

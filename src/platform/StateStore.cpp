@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace site {
@@ -16,21 +18,67 @@ QString StateStore::fileNameIn(const QString &folder)
     return QDir(folder).filePath(QStringLiteral("siteclient-state.ini"));
 }
 
+namespace {
+
+QString asideName(const QString &path)
+{
+    return path + QStringLiteral(".broken");
+}
+
+// QSettings replaces its file through a temporary "<name>.XXXXXX" (six letters) beside it, under
+// the lock "<name>.lock". A write that was killed leaves both; while we hold the lock no writer is
+// at work, so every such temporary is stale.
+void clearStaleTemporaries(const QString &path)
+{
+    QLockFile lock(path + QStringLiteral(".lock"));
+    // A lock whose writer is gone is taken over at once; one killed before it named its writer
+    // (an empty file) only by its age. A living writer names itself within microseconds.
+    lock.setStaleLockTime(1000);
+    if (!lock.tryLock(2000)) return;
+    const QFileInfo file(path);
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));
+    const QString aside = QFileInfo(asideName(path)).fileName();
+    QDir dir = file.absoluteDir();
+    const QStringList found = dir.entryList({file.fileName() + QStringLiteral(".??????")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : found) {
+        if (name != aside && temporary.match(name).hasMatch()) dir.remove(name);
+    }
+}
+
+} // namespace
+
 void StateStore::open(const QString &path)
 {
     m_settings.reset();
     if (path.isEmpty()) return;
+    clearStaleTemporaries(path);
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings->status() == QSettings::FormatError) {
         // A broken file would keep every value at its default and refuse new ones: set it aside
         // and start afresh.
         settings.reset();
-        const QString aside = path + QStringLiteral(".broken");
-        QFile::remove(aside);
-        if (!QFile::rename(path, aside)) QFile::remove(path);
+        putAside(path);
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
     m_settings = std::move(settings);
+}
+
+void StateStore::putAside(const QString &path)
+{
+    const QString aside = asideName(path);
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside)) QFile::remove(path);
+}
+
+void StateStore::setAside()
+{
+    if (!m_settings) return;
+    const QString path = m_settings->fileName();
+    m_settings.reset(); // writes what is pending, so the file set aside is whole
+    putAside(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 QString StateStore::path() const

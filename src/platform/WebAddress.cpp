@@ -2,6 +2,8 @@
 
 #include "platform/Failure.h"
 
+#include <QRegularExpression>
+
 namespace site {
 
 namespace {
@@ -13,18 +15,20 @@ QUrl parse(const QString &address)
     // "host:port/path" parses with the host as its scheme; a value without "//" after its
     // scheme is taken as http, as the browser does with a typed address.
     const int colon = text.indexOf(QLatin1Char(':'));
-    const bool schemeGiven =
-        url.isValid() && !url.scheme().isEmpty() && colon > 0 &&
-        text.mid(colon, 3) == QLatin1String("://");
+    const bool schemeGiven = url.isValid() && !url.scheme().isEmpty() && colon > 0 &&
+                             text.mid(colon, 3) == QLatin1String("://");
     if (!schemeGiven) {
         // Only a value that starts like a host name can be such an address.
-        if (text.isEmpty() || !text.at(0).isLetterOrNumber())
-            return {};
-        const QString lower = text.toLower();
-        for (const char *refused : {"javascript:", "data:", "file:", "chrome:", "about:",
-                                    "vbscript:", "blob:", "view-source:", "filesystem:"}) {
-            if (lower.startsWith(QLatin1String(refused)))
-                return {};
+        if (text.isEmpty() || !text.at(0).isLetterOrNumber()) return {};
+        // A colon before the path is a port ("host:6818/x") or else ends a scheme
+        // ("javascript:...", "mailto:...", "http:x"), which is refused whatever its name.
+        const qsizetype hostEnd = text.indexOf(QRegularExpression(QStringLiteral("[:/?#]")));
+        if (hostEnd >= 0 && text.at(hostEnd) == QLatin1Char(':')) {
+            qsizetype portEnd = text.indexOf(QRegularExpression(QStringLiteral("[/?#]")), hostEnd);
+            if (portEnd < 0) portEnd = text.size();
+            const QString port = text.mid(hostEnd + 1, portEnd - hostEnd - 1);
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+            if (!digits.match(port).hasMatch()) return {};
         }
         url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
     }
@@ -43,8 +47,7 @@ bool isWebAddress(const QString &address)
 
 QUrl webAddress(const QString &address)
 {
-    if (!isWebAddress(address))
-        throw Failure(refusedAddressText(address));
+    if (!isWebAddress(address)) throw Failure(refusedAddressText(address));
     return parse(address);
 }
 

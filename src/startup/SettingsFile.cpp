@@ -85,7 +85,8 @@ void SettingsFile::writeLine(const QStringList &values) const
     if (bad >= 0)
         throw Failure(
             QStringLiteral("第 %1 项含有“|”、换行或不能原样写入的字符，未写入。").arg(bad));
-    replaceFile(m_path, lineFor(values));
+    // The file holds no secret: a save keeps whatever mode and owner it was given.
+    replaceFile(m_path, lineFor(values), FileMode::KeepExisting);
 }
 
 } // namespace site

@@ -1,11 +1,18 @@
 #include "hub/HubWindow.h"
 #include "platform/BrowserControl.h"
+#include "platform/StateStore.h"
 #include "platform/Ui.h"
 #include "support/PageSite.h"
+#include "web/PageWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -123,6 +130,21 @@ private slots:
         QTest::newRow("not executable") << "Command11"
                                         << "DATA"
                                         << "不是这台电脑上的程序";
+        // Paths with blanks, unquoted, as Windows starts them.
+        QTest::newRow("wechat under Program Files (x86), unquoted")
+            << "Command2"
+            << "C:\\Program Files (x86)\\Tencent\\WeChat\\WeChat.exe"
+            << "";
+        QTest::newRow("qq under a folder with blanks, unquoted") << "Command11"
+                                                                 << "SPACED"
+                                                                 << "";
+        QTest::newRow("qq with blanks, quoted, with an argument") << "Command11"
+                                                                  << "\"SPACED\" /q"
+                                                                  << "";
+        QTest::newRow("unquoted path that names nothing")
+            << "Command2"
+            << "C:\\Program Files (x86)\\Tencent\\Weixin\\Weixin.exe"
+            << "不是这台电脑上的程序";
     }
     void desktopPrograms()
     {
@@ -138,9 +160,17 @@ private slots:
             f.write("#!/bin/sh\n");
         }
         QFile(exe).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        path.replace(u"EXE"_s, exe).replace(u"DATA"_s, data);
-
+        const QString spaced = dir.filePath(u"Program Files (x86)/Tencent/QQ/Bin/QQ.exe"_s);
         Hub h;
+        const QString onDriveC =
+            h.s.t.driveC() + u"/Program Files (x86)/Tencent/WeChat/WeChat.exe"_s;
+        for (const QString &file : {spaced, onDriveC}) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(QFile::copy(exe, file));
+            QFile(file).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        }
+        path.replace(u"SPACED"_s, spaced).replace(u"EXE"_s, exe).replace(u"DATA"_s, data);
+
         h.s.t.ctx->state.WeChatPath = path;
         h.s.t.ctx->state.QQPath = path;
         h.button(button)->click();
@@ -184,6 +214,67 @@ private slots:
         QCOMPARE(h.s.t.starter.started[0].commandLine, u"shutdown -s -t 0"_s);
         h.hub->onTimer1(QTime(9, 5, 6));
         QCOMPARE(h.s.t.starter.started.size(), 1);
+    }
+
+    // The hub and the office login window open maximised, as their forms say, whatever place
+    // the remembered state holds; only their screen is remembered, and the page lies below the
+    // bar.
+    void maximisedFormsStayMaximised_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("stored"); // the window's remembered values, "key=value;..."
+        QTest::newRow("hub, a normal place remembered")
+            << "tessavane"
+            << "maximised=false;rect=10,20,400,300;screen=SCREEN";
+        QTest::newRow("office login, a normal place remembered")
+            << "webmyie"
+            << "maximised=false;rect=10,20,400,300;screen=SCREEN";
+        QTest::newRow("hub, nothing remembered") << "tessavane"
+                                                 << "";
+        QTest::newRow("hub, a screen that is gone")
+            << "tessavane"
+            << "maximised=false;rect=10,20,400,300;screen=unplugged";
+    }
+    void maximisedFormsStayMaximised()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, stored);
+        QTemporaryDir config;
+        const QString storeFile = StateStore::fileNameIn(config.path());
+        {
+            QSettings file(storeFile, QSettings::IniFormat);
+            for (const QString &pair : stored.split(u';', Qt::SkipEmptyParts)) {
+                const qsizetype eq = pair.indexOf(u'=');
+                file.setValue(u"windows/"_s + window + u'/' + pair.left(eq),
+                              pair.mid(eq + 1).replace(u"SCREEN"_s,
+                                                       QGuiApplication::primaryScreen()->name()));
+            }
+        }
+        PageSite s;
+        s.t.ctx->config.setText(u"SiteName"_s, s.server.host());
+        s.t.ctx->store.open(storeFile);
+        for (int run = 0; run < 2; ++run) {
+            auto *w = qobject_cast<PageWindow *>(s.t.ctx->windows.show(window));
+            QVERIFY(w);
+            QTRY_VERIFY(w->isMaximized());
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QTRY_COMPARE(w->frameGeometry().size(), screen.size());
+            auto *bar = w->findChild<QFrame *>(u"Frame1"_s);
+            QVERIFY(bar);
+            QTRY_COMPARE(w->browser()->place(),
+                         QRect(0, bar->height(), w->width(), w->height() - bar->height()));
+            QCOMPARE(bar->width(), w->width());
+            // Closed maximised, it remembers its screen and no normal place.
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!s.t.ctx->windows.find(window));
+            s.t.ctx->store.sync();
+            QSettings file(storeFile, QSettings::IniFormat);
+            QCOMPARE(file.value(u"windows/"_s + window + u"/maximised"_s).toString(), u"true"_s);
+            QCOMPARE(file.value(u"windows/"_s + window + u"/screen"_s).toString(),
+                     QGuiApplication::primaryScreen()->name());
+        }
+        QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
     // Maximised, the bar and the browser fill the window; restored, they stay where they were.

@@ -1,11 +1,12 @@
-// Kills the two file writers at random moments and checks what is left: always the old file or
-// the new one, byte for byte, never a part; a temporary left by a kill is owner-only, and the
-// next save or start clears it.
+// Kills the three file writers at random moments and checks what is left: always the old file or
+// the new one, never a part; a temporary left by a kill is owner-only, and the next save or start
+// clears it. The writers: the settings file, the tunnel file and the remembered-state store.
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
 
 #include "platform/AtomicFile.h"
+#include "platform/StateStore.h"
 #include "startup/SettingsFile.h"
 #include "tunnel/FrpcIni.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -43,9 +45,21 @@ FrpcValues frpcValues(bool longOne)
     return v;
 }
 
+const QString kStateKey = QStringLiteral("players/music/lastPlayed");
+
+QString stateValue(bool longOne)
+{
+    return longOne ? QString(200000, QLatin1Char('s')) : QStringLiteral("s");
+}
+
 void write(const QString &kind, const QString &path, bool longOne)
 {
-    if (kind == QLatin1String("settings"))
+    if (kind == QLatin1String("state")) {
+        StateStore store;
+        store.open(path);
+        store.setValue(kStateKey, stateValue(longOne));
+        store.sync();
+    } else if (kind == QLatin1String("settings"))
         SettingsFile(path).writeLine(settingsValues(longOne));
     else
         FrpcIni(path).write(frpcValues(longOne));
@@ -64,18 +78,52 @@ int runWriter(const QString &kind, const QString &path)
         write(kind, path, longOne);
 }
 
-QStringList temporaries(const QString &path)
+QStringList temporaries(const QString &kind, const QString &path)
 {
-    return QFileInfo(path).absoluteDir().entryList({temporaryNameFilter(path)}, QDir::Files);
+    const QFileInfo file(path);
+    if (kind != QLatin1String("state"))
+        return file.absoluteDir().entryList({temporaryNameFilter(path)}, QDir::Files);
+    // The store's own: "<name>.XXXXXX" (six letters) and its lock.
+    QStringList left;
+    const QStringList found = file.absoluteDir().entryList(
+        {file.fileName() + QStringLiteral(".??????"), file.fileName() + QStringLiteral(".lock")},
+        QDir::Files | QDir::Hidden);
+    for (const QString &name : found)
+        if (!name.endsWith(QLatin1String(".broken"))) left << name;
+    return left;
+}
+
+// Whether the file is the old one or the new one, whole.
+bool isOldOrNew(const QString &kind, const QString &path, const QByteArray (&oldOrNew)[2])
+{
+    if (kind == QLatin1String("state")) {
+        QSettings store(path, QSettings::IniFormat);
+        const QString v = store.value(kStateKey).toString();
+        return store.status() == QSettings::NoError &&
+               (v == stateValue(false) || v == stateValue(true));
+    }
+    QFile file(path);
+    const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return now == oldOrNew[0] || now == oldOrNew[1];
+}
+
+// What the next save or start does first.
+void clearStale(const QString &kind, const QString &path)
+{
+    if (kind == QLatin1String("state"))
+        StateStore().open(path);
+    else
+        removeStaleTemporaries(path);
 }
 
 // Returns the number of faults seen.
 int killWriter(const QString &kind, int kills, const QString &program)
 {
     QTemporaryDir dir;
-    const QString path =
-        dir.filePath(kind == QLatin1String("settings") ? QStringLiteral("servertemptv.txt")
-                                                       : QStringLiteral("frpc.ini"));
+    const QString path = kind == QLatin1String("state") ? StateStore::fileNameIn(dir.path())
+                         : kind == QLatin1String("settings")
+                             ? dir.filePath(QStringLiteral("servertemptv.txt"))
+                             : dir.filePath(QStringLiteral("frpc.ini"));
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
     int faults = 0, temporariesLeft = 0;
@@ -90,16 +138,15 @@ int killWriter(const QString &kind, int kills, const QString &program)
         writer.kill();
         writer.waitForFinished();
 
-        QFile file(path);
-        const QByteArray now = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        if (now != oldOrNew[0] && now != oldOrNew[1]) {
+        if (!isOldOrNew(kind, path, oldOrNew)) {
             ++faults;
             std::fprintf(stderr, "killtest: %s kill %d left a partial file (%lld bytes)\n",
-                         qPrintable(kind), i, qint64(now.size()));
+                         qPrintable(kind), i, QFileInfo(path).size());
         }
-        const QStringList left = temporaries(path);
+        const QStringList left = temporaries(kind, path);
         temporariesLeft += left.size();
-        for (const QString &t : left) {
+        // The settings and tunnel files may hold secrets; the state store holds none.
+        for (const QString &t : kind == QLatin1String("state") ? QStringList() : left) {
             const auto mode = QFile::permissions(dir.filePath(t));
             if (mode & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
                 ++faults;
@@ -107,11 +154,11 @@ int killWriter(const QString &kind, int kills, const QString &program)
                              qPrintable(t));
             }
         }
-        // What the next save or start does first.
-        removeStaleTemporaries(path);
-        if (!temporaries(path).isEmpty()) {
+        clearStale(kind, path);
+        if (const QStringList stays = temporaries(kind, path); !stays.isEmpty()) {
             ++faults;
-            std::fprintf(stderr, "killtest: a stale temporary stays after clean-up\n");
+            std::fprintf(stderr, "killtest: a stale temporary stays after clean-up: %s\n",
+                         qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
     std::printf("killtest: %s: %d kills, %d left a temporary (cleared), %d faults\n",
@@ -129,7 +176,8 @@ int main(int argc, char **argv)
         return runWriter(args.at(2), args.at(3));
     const int kills = args.size() > 1 ? args.at(1).toInt() : 150;
     int faults = 0;
-    for (const QString &kind : {QStringLiteral("settings"), QStringLiteral("frpc")})
+    for (const QString &kind :
+         {QStringLiteral("settings"), QStringLiteral("frpc"), QStringLiteral("state")})
         faults += killWriter(kind, kills, app.applicationFilePath());
     return faults == 0 ? 0 : 1;
 }

@@ -5,10 +5,15 @@
 #include "platform/Guard.h"
 #include "platform/HostLookup.h"
 #include "platform/ProgramStarter.h"
+#include "platform/WebAddress.h"
 #include "platform/WindowRegistry.h"
 #include "support/TestDoubles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace site;
@@ -101,6 +106,145 @@ private slots:
         QCOMPARE(plan.program, program);
         QCOMPARE(plan.arguments, arguments);
         QCOMPARE(plan.nativeArguments, native);
+    }
+
+    // Other command lines start as Windows starts them: a quoted program followed by its
+    // arguments, or else the words up to the first blank after which they name a program file,
+    // or the whole text. Blanks inside a path are part of it.
+    void programPaths_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("program"); // DRIVE/ stands for the drive-C folder
+        QTest::addColumn<QStringList>("arguments");
+
+        const QString weChat =
+            QStringLiteral("C:\\Program Files (x86)\\Tencent\\WeChat\\WeChat.exe");
+        const QString qq = QStringLiteral("C:\\Program Files\\Tencent\\QQ\\Bin\\QQScLauncher.exe");
+        QTest::newRow("path with blanks, unquoted")
+            << weChat << false << "DRIVE/Program Files (x86)/Tencent/WeChat/WeChat.exe"
+            << QStringList{};
+        QTest::newRow("path with blanks, unquoted, with an argument")
+            << weChat + QStringLiteral(" -x") << false
+            << "DRIVE/Program Files (x86)/Tencent/WeChat/WeChat.exe" << QStringList{"-x"};
+        QTest::newRow("quoted path with arguments")
+            << QLatin1Char('"') + qq + QStringLiteral("\" /q  b") << false
+            << "DRIVE/Program Files/Tencent/QQ/Bin/QQScLauncher.exe" << QStringList{"/q", "b"};
+        QTest::newRow("path with blanks that names nothing: the whole text")
+            << QStringLiteral("C:\\Program Files\\Tencent\\None\\x.exe") << false
+            << "DRIVE/Program Files/Tencent/None/x.exe" << QStringList{};
+        QTest::newRow("on Windows, unquoted, the whole text")
+            << weChat << true << weChat << QStringList{};
+        QTest::newRow("on Windows, quoted")
+            << QLatin1Char('"') + qq + QStringLiteral("\" /q") << true << qq << QStringList{"/q"};
+        QTest::newRow("hostile text is one program name")
+            << QStringLiteral("$(touch MARKER) ; touch MARKER") << false
+            << "$(touch MARKER) ; touch MARKER" << QStringList{};
+    }
+    void programPaths()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, windows);
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir drive;
+        for (const QString &file :
+             {QStringLiteral("Program Files (x86)/Tencent/WeChat/WeChat.exe"),
+              QStringLiteral("Program Files/Tencent/QQ/Bin/QQScLauncher.exe")}) {
+            const QString path = drive.filePath(file);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QString marker = drive.filePath(QStringLiteral("marker"));
+        line.replace(QStringLiteral("MARKER"), marker);
+        program.replace(QStringLiteral("MARKER"), marker)
+            .replace(QStringLiteral("DRIVE"), drive.path());
+        const StartPlan plan = planCommandLine(line, DriveC(drive.path()), windows);
+        QCOMPARE(plan.program, program);
+        QCOMPARE(plan.arguments, arguments);
+        QVERIFY(!QFileInfo::exists(marker));
+    }
+
+    // Pages and media from the catalogue are http or https addresses; a value without a scheme
+    // is taken as http, as the forms build them.
+    void webAddresses_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("url"); // empty: refused
+        QTest::newRow("http") << "http://127.0.0.1:6818/a.asp?x=1"
+                              << "http://127.0.0.1:6818/a.asp?x=1";
+        QTest::newRow("https") << "https://example.test/page"
+                               << "https://example.test/page";
+        QTest::newRow("upper-case scheme") << "HTTP://example.test/"
+                                           << "http://example.test/";
+        QTest::newRow("blanks around") << "  http://example.test/x  "
+                                       << "http://example.test/x";
+        QTest::newRow("host and port without scheme")
+            << "127.0.0.1:6818/tv_iis_tessavane_com/a.mp4"
+            << "http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4";
+        QTest::newRow("named host and port without scheme") << "localhost:6818/x"
+                                                            << "http://localhost:6818/x";
+        QTest::newRow("host without scheme") << "example.test/x"
+                                             << "http://example.test/x";
+        QTest::newRow("file") << "file:///etc/passwd#"
+                              << "";
+        QTest::newRow("file, upper case") << "FILE:///etc/passwd"
+                                          << "";
+        QTest::newRow("file without slashes") << "file:/etc/passwd"
+                                              << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("javascript, mixed case and blank") << " JavaScript:alert(1)"
+                                                          << "";
+        QTest::newRow("javascript with slashes") << "javascript://%0aalert(1)"
+                                                 << "";
+        QTest::newRow("chrome") << "chrome://settings"
+                                << "";
+        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>"
+                              << "";
+        QTest::newRow("mailto") << "mailto:someone@example.test"
+                                << "";
+        QTest::newRow("ftp") << "ftp://example.test/x"
+                             << "";
+        QTest::newRow("http without slashes") << "http:example.test/x"
+                                              << "";
+        QTest::newRow("http with one slash") << "http:/example.test/x"
+                                             << "";
+        QTest::newRow("http without host") << "http:///x"
+                                           << "";
+        QTest::newRow("relative path") << "/index.asp"
+                                       << "";
+        QTest::newRow("relative to the folder") << "../up.asp"
+                                                << "";
+        QTest::newRow("scheme-relative") << "//example.test/x"
+                                         << "";
+        QTest::newRow("query only") << "?x=1"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << "   "
+                               << "";
+    }
+    void webAddresses()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, url);
+        QCOMPARE(isWebAddress(value), !url.isEmpty());
+        if (url.isEmpty()) {
+            try {
+                webAddress(value);
+                QFAIL("the value was taken as a web address");
+            } catch (const Failure &f) {
+                QCOMPARE(f.message(), refusedAddressText(value));
+                QVERIFY(f.message().contains(value));
+            }
+        } else {
+            QCOMPARE(webAddress(value), QUrl(url));
+        }
     }
 
     void systemStarterRefusesAnEmptyLine()

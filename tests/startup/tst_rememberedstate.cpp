@@ -11,11 +11,17 @@
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,7 +106,8 @@ private slots:
             QVERIFY(!repeat(w)->isChecked());
             QCOMPARE(w->dataControl().currentRow(), 0);
             w->move(40, 30);
-            w->resize(1300, 700);
+            // Smaller than the form's own: the test screen (800 by 800) takes no larger size.
+            w->resize(1000, 560);
             volume(w)->setValue(23);
             repeat(w)->setChecked(true);
             w->dataControl().setCurrentRow(2);
@@ -114,14 +121,14 @@ private slots:
             QVERIFY(client);
             PlayerWindow *w = music(*client);
             QCOMPARE(w->pos(), QPoint(40, 30));
-            QCOMPARE(w->size(), QSize(1300, 700));
+            QCOMPARE(w->size(), QSize(1000, 560));
             QCOMPARE(volume(w)->value(), 23);
             QVERIFY(repeat(w)->isChecked());
             // The entry played last is current again, and nothing plays.
             QCOMPARE(w->dataControl().currentRow(), 2);
             QCOMPARE(w->player().playState(), int(PlayStateUndefined));
             QVERIFY(w->player().url().isEmpty());
-            QVERIFY(statedSize != QSize(1300, 700));
+            QVERIFY(statedSize != QSize(1000, 560));
 
             // A window closed by the user keeps its place too.
             w->move(60, 50);
@@ -138,13 +145,156 @@ private slots:
         Installation site;
         {
             QSettings store(site.storeFile(), QSettings::IniFormat);
-            store.setValue(QStringLiteral("windows/music/rect"), QStringLiteral("40,30,1300,700"));
+            store.setValue(QStringLiteral("windows/music/rect"), QStringLiteral("40,30,1000,560"));
             store.setValue(QStringLiteral("windows/music/screen"),
                            QStringLiteral("a screen that was unplugged"));
         }
         auto client = site.start();
         QVERIFY(client);
-        QVERIFY(music(*client)->size() != QSize(1300, 700));
+        QVERIFY(music(*client)->size() != QSize(1000, 560));
+    }
+
+    // Remembered places are untrusted: a place no screen can show falls back to the form's
+    // place and size, and the numbers never overflow on the way.
+    void placesNoScreenCanShowAreNotUsed_data()
+    {
+        QTest::addColumn<QString>("rect");
+        QTest::newRow("100000-pixel size") << "40,30,100000,100000";
+        QTest::newRow("wider than the screen") << "0,0,100000,700";
+        QTest::newRow("corner at INT_MIN") << "-2147483648,-2147483648,1000,560";
+        QTest::newRow("INT_MIN size") << "40,30,-2147483648,-2147483648";
+        QTest::newRow("INT_MAX everything") << "2147483647,2147483647,2147483647,2147483647";
+        QTest::newRow("right edge past INT_MAX") << "2147483000,30,1000,560";
+        QTest::newRow("far off every screen") << "50000,50000,1000,560";
+        QTest::newRow("above the screen") << "40,-5000,1000,560";
+        QTest::newRow("zero size") << "40,30,0,0";
+    }
+    void placesNoScreenCanShowAreNotUsed()
+    {
+        QFETCH(QString, rect);
+        Installation site;
+        QPoint statedPlace;
+        QSize statedSize;
+        {
+            auto client = site.start();
+            QVERIFY(client);
+            statedPlace = music(*client)->pos();
+            statedSize = music(*client)->size();
+        }
+        {
+            QSettings store(site.storeFile(), QSettings::IniFormat);
+            store.setValue(QStringLiteral("windows/music/rect"), rect);
+            store.setValue(QStringLiteral("windows/music/screen"),
+                           QGuiApplication::primaryScreen()->name());
+        }
+        auto client = site.start();
+        QVERIFY(client);
+        PlayerWindow *w = music(*client);
+        QCOMPARE(w->size(), statedSize);
+        QCOMPARE(w->pos(), statedPlace);
+        QVERIFY(site.dialogs->shown.isEmpty());
+        // Readable numbers: the store itself is kept.
+        QVERIFY(!QFile::exists(site.storeFile() + QStringLiteral(".broken")));
+    }
+
+    // A remembered value that cannot be read means the file is not one the client wrote: it is
+    // set aside as a broken file is, and the next run starts afresh.
+    void anUnreadablePlaceSetsTheStoreAside_data()
+    {
+        QTest::addColumn<QString>("rect");
+        QTest::newRow("letters") << "a,b,c,d";
+        QTest::newRow("three numbers") << "40,30,1300";
+        QTest::newRow("beyond an int") << "40,30,1300,99999999999";
+        QTest::newRow("below an int") << "-2147483649,30,1300,700";
+        QTest::newRow("other separators") << "40;30;1300;700";
+    }
+    void anUnreadablePlaceSetsTheStoreAside()
+    {
+        QFETCH(QString, rect);
+        Installation site;
+        QSize statedSize;
+        {
+            auto client = site.start();
+            QVERIFY(client);
+            statedSize = music(*client)->size();
+        }
+        {
+            QSettings store(site.storeFile(), QSettings::IniFormat);
+            store.setValue(QStringLiteral("windows/music/rect"), rect);
+            store.setValue(QStringLiteral("windows/music/screen"),
+                           QGuiApplication::primaryScreen()->name());
+        }
+        const QString aside = site.storeFile() + QStringLiteral(".broken");
+        {
+            auto client = site.start();
+            QVERIFY(client);
+            QCOMPARE(music(*client)->size(), statedSize);
+            QVERIFY(site.dialogs->shown.isEmpty());
+            QVERIFY(QFile::exists(aside));
+            QCOMPARE(QSettings(aside, QSettings::IniFormat)
+                         .value(QStringLiteral("windows/music/rect"))
+                         .toString(),
+                     rect);
+            music(*client)->move(60, 50);
+        }
+        // The new store holds what this run left, and not the unreadable value.
+        QSettings store(site.storeFile(), QSettings::IniFormat);
+        QCOMPARE(store.value(QStringLiteral("windows/music/rect")).toString().section(u',', 0, 1),
+                 QStringLiteral("60,50"));
+        auto client = site.start();
+        QVERIFY(client);
+        QCOMPARE(music(*client)->pos(), QPoint(60, 50));
+    }
+
+    // A write of the store that was killed leaves its temporary beside the file; the next start
+    // clears what is its own and leaves everything else.
+    void staleTemporariesOfTheStoreAreCleared_data()
+    {
+        QTest::addColumn<bool>("namedLock"); // the lock names its writer, or is empty and seconds old
+        QTest::newRow("lock of a writer that is gone") << true;
+        QTest::newRow("lock killed before it named its writer") << false;
+    }
+    void staleTemporariesOfTheStoreAreCleared()
+    {
+        QFETCH(bool, namedLock);
+        Installation site;
+        const QDir folder(site.config.path());
+        const QString name = QFileInfo(site.storeFile()).fileName();
+        const QStringList stale{name + QStringLiteral(".AbCdEf"), name + QStringLiteral(".xYzWvU")};
+        const QStringList kept{name + QStringLiteral(".broken"), name + QStringLiteral(".bak"),
+                               name + QStringLiteral(".AbCdE1"),
+                               QStringLiteral("siteclient.ini.AbCdEf"),
+                               QStringLiteral("notes.txt")};
+        for (const QString &file : stale + kept) {
+            QFile f(folder.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[windows]\n");
+        }
+        QProcess gone;
+        gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadPid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        {
+            QFile lock(site.storeFile() + QStringLiteral(".lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            if (namedLock)
+                lock.write(QByteArray::number(deadPid) + "\nsiteclient\n" +
+                           QSysInfo::machineHostName().toUtf8() + "\n");
+            else
+                QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                                         QFileDevice::FileModificationTime));
+        }
+        {
+            auto client = site.start();
+            QVERIFY(client);
+            for (const QString &file : stale)
+                QVERIFY2(!folder.exists(file), qPrintable(file));
+            for (const QString &file : kept)
+                QVERIFY2(folder.exists(file), qPrintable(file));
+            QVERIFY(!folder.exists(name + QStringLiteral(".lock")));
+        }
+        QVERIFY(QFile::exists(site.storeFile()));
     }
 
     void aBrokenStoreGivesTheDefaultsAndIsReplaced()

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace site;
 
@@ -169,6 +172,40 @@ private slots:
 #ifndef Q_OS_WIN
         QCOMPARE(QFile::permissions(path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+#endif
+    }
+
+    // A save replaces the contents, not the file's mode or owner.
+    void aSaveKeepsTheModeAndOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner"); // owned by another user (needs root to arrange)
+        QTest::newRow("readable by all") << 0644 << false;
+        QTest::newRow("group may read") << 0640 << false;
+        QTest::newRow("owner only") << 0600 << false;
+        QTest::newRow("group may write") << 0664 << false;
+        QTest::newRow("another user's file") << 0644 << true;
+    }
+    void aSaveKeepsTheModeAndOwner()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows files have no mode bits");
+#else
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        put("old|||||\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(path()).constData(), mode_t(mode)), 0);
+        const uid_t uid = otherOwner ? 65534 : ::getuid();
+        const gid_t gid = otherOwner ? 65534 : ::getgid();
+        if (otherOwner && ::chown(QFile::encodeName(path()).constData(), uid, gid) != 0)
+            QSKIP("only root can give a file to another user");
+        SettingsFile(path()).writeLine({"new", "", "", "", "", ""});
+        QCOMPARE(SettingsFile(path()).readFields().value(0), QStringLiteral("new"));
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(st.st_uid, uid);
+        QCOMPARE(st.st_gid, gid);
 #endif
     }
 

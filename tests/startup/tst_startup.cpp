@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,66 @@ private slots:
         f.write("[catalogue]\nbackend=oracle\n");
         f.close();
         QVERIFY_THROWS_EXCEPTION(Failure, ClientConfig::load(ini));
+    }
+
+    // Configured texts are read as text, whatever they hold; one that may not be empty falls
+    // back to its default.
+    void configuredTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text"); // DEFAULT: the text's own default
+        QTest::newRow("comma") << "MusicModeBanner"
+                               << QByteArray("MusicModeBanner=音乐, 正在播放MP3,...")
+                               << "音乐, 正在播放MP3,...";
+        QTest::newRow("comma without blanks")
+            << "TvBanner" << QByteArray("TvBanner=a,b,c") << "a,b,c";
+        QTest::newRow("blanks around commas")
+            << "OperatorContact" << QByteArray("OperatorContact=QQ: 1 ,  微信: 2")
+            << "QQ: 1 ,  微信: 2";
+        QTest::newRow("quoted") << "SiteName" << QByteArray("SiteName=\"a, b\"") << "a, b";
+        QTest::newRow("semicolon and hash")
+            << "TvBanner" << QByteArray("TvBanner=电视; 频道 #1") << "电视; 频道 #1";
+        QTest::newRow("hostile text stays text")
+            << "TvBanner" << QByteArray("TvBanner=$(touch MARKER), @Variant(x)")
+            << "$(touch MARKER), @Variant(x)";
+        QTest::newRow("empty banner")
+            << "MusicModeBanner" << QByteArray("MusicModeBanner=") << "DEFAULT";
+        QTest::newRow("blank banner")
+            << "MusicModeBanner" << QByteArray("MusicModeBanner=   ") << "DEFAULT";
+        QTest::newRow("empty video tag") << "VideoTag" << QByteArray("VideoTag=") << "DEFAULT";
+        QTest::newRow("empty site name") << "SiteName" << QByteArray("SiteName=") << "DEFAULT";
+        QTest::newRow("an empty notice may stay empty")
+            << "RegistrationNotice" << QByteArray("RegistrationNotice=") << "";
+    }
+    void configuredTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        if (text == QLatin1String("DEFAULT")) text = ClientConfig::defaultText(key);
+        QVERIFY(!ClientConfig::defaultText(key).isEmpty());
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("marker"));
+        line.replace("MARKER", marker.toUtf8());
+        text.replace(QStringLiteral("MARKER"), marker);
+        const QString ini = dir.filePath(QStringLiteral("siteclient.ini"));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[catalogue]\nbackend=embedded\n[texts]\n" + line + "\nAvTag=av_x\n");
+        f.close();
+        const ClientConfig c = ClientConfig::load(ini);
+        QCOMPARE(c.text(key), text);
+        QVERIFY(!QFileInfo::exists(marker));
+        QCOMPARE(c.text(QStringLiteral("AvTag")), QStringLiteral("av_x"));
+        QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
+        // Set from code, the same rule holds.
+        const QStringList required{QStringLiteral("MusicModeBanner"), QStringLiteral("VideoTag"),
+                                   QStringLiteral("AvTag"), QStringLiteral("SiteName")};
+        ClientConfig set;
+        set.setText(key, QString());
+        QCOMPARE(set.text(key),
+                 required.contains(key) ? ClientConfig::defaultText(key) : QString());
     }
 
     void commandLine()
