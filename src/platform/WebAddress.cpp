@@ -9,7 +9,9 @@ namespace {
 QUrl parse(const QString &address)
 {
     const QString text = address.trimmed();
-    QUrl url(text, QUrl::StrictMode);
+    // Tolerant: the site's own addresses carry characters such as '|' in their queries; the
+    // scheme and the host decide.
+    QUrl url(text, QUrl::TolerantMode);
     // "host:port/path" parses with the host as its scheme; a value without "//" after its
     // scheme is taken as http, as the browser does with a typed address.
     const int colon = text.indexOf(QLatin1Char(':'));
@@ -26,7 +28,7 @@ QUrl parse(const QString &address)
             if (lower.startsWith(QLatin1String(refused)))
                 return {};
         }
-        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
+        url = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
     }
     return url;
 }
