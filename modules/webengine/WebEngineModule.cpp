@@ -2,37 +2,119 @@
 // page. Nothing else in the client links Qt WebEngine.
 #include "platform/BrowserControl.h"
 
+#include <QBoxLayout>
 #include <QObject>
 #include <QPointer>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <vector>
 
 namespace site {
 
 namespace {
 
 // A page that keeps quiet when asked to and sends new-window requests to the control.
+// A page that raises box after box (an alert in a loop) would hold the window behind endless
+// modal boxes: after a few boxes from one page the rest are dropped, as browsers offer. Another
+// page starts with a clean count; reloading the same page does not.
 class SitePage : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    static constexpr int kBoxesPerPage = 3;
+
+    explicit SitePage(QObject *parent) : QWebEnginePage(parent)
+    {
+        connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl &shown) {
+            const QUrl page = shown.adjusted(QUrl::RemoveFragment);
+            if (page != m_countedPage) {
+                m_countedPage = page;
+                m_boxes = 0;
+            }
+        });
+    }
     bool silent = false;
 
 protected:
     void javaScriptAlert(const QUrl &origin, const QString &msg) override
     {
-        if (!silent) QWebEnginePage::javaScriptAlert(origin, msg);
+        if (allowBox()) QWebEnginePage::javaScriptAlert(origin, msg);
     }
     bool javaScriptConfirm(const QUrl &origin, const QString &msg) override
     {
-        return silent ? false : QWebEnginePage::javaScriptConfirm(origin, msg);
+        return allowBox() && QWebEnginePage::javaScriptConfirm(origin, msg);
     }
     bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &value,
                           QString *result) override
     {
-        return silent ? false : QWebEnginePage::javaScriptPrompt(origin, msg, value, result);
+        return allowBox() && QWebEnginePage::javaScriptPrompt(origin, msg, value, result);
     }
+
+private:
+    bool allowBox()
+    {
+        if (silent || m_boxes >= kBoxesPerPage) return false;
+        ++m_boxes;
+        return true;
+    }
+
+    QUrl m_countedPage;
+    int m_boxes = 0;
+};
+
+// The box layout, among layout and those nested in it, that holds widget.
+QBoxLayout *boxHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout) return nullptr;
+    if (layout->indexOf(widget) >= 0) return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout *box = boxHolding(layout->itemAt(i)->layout(), widget)) return box;
+    }
+    return nullptr;
+}
+
+// The first page a view loads brings in a GPU-drawn child, for which Qt 6.4 remakes the whole
+// window; a video widget inside (one that has played) does not survive that remaking and the
+// next layout pass crashes. Video widgets step out of the window while the view comes in and go
+// back to their places afterwards.
+class VideoStepOut
+{
+public:
+    explicit VideoStepOut(QWidget *window)
+    {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (!w->inherits("QVideoWidget") || !w->parentWidget()) continue;
+            QBoxLayout *box = boxHolding(w->parentWidget()->layout(), w);
+            if (!box) continue;
+            const int index = box->indexOf(w);
+            m_out.push_back(
+                {w, box, index, box->stretch(index), w->isVisibleTo(w->parentWidget())});
+        }
+        for (const Place &p : m_out)
+            p.widget->setParent(nullptr);
+    }
+    ~VideoStepOut()
+    {
+        // Back in reverse order, so that each index is the one it was taken from.
+        for (auto p = m_out.rbegin(); p != m_out.rend(); ++p) {
+            if (!p->widget || !p->box) continue;
+            p->box->insertWidget(p->index, p->widget, p->stretch);
+            if (p->visible) p->widget->show();
+        }
+    }
+    VideoStepOut(const VideoStepOut &) = delete;
+    VideoStepOut &operator=(const VideoStepOut &) = delete;
+
+private:
+    struct Place
+    {
+        QPointer<QWidget> widget;
+        QPointer<QBoxLayout> box;
+        int index;
+        int stretch;
+        bool visible;
+    };
+    std::vector<Place> m_out;
 };
 
 class WebEngineControl : public BrowserControl
@@ -54,6 +136,12 @@ public:
     void navigate(const QString &address) override
     {
         m_requested = QUrl::fromUserInput(address);
+        if (m_loadedOnce) {
+            m_view->load(m_requested);
+            return;
+        }
+        m_loadedOnce = true;
+        const VideoStepOut stepOut(m_view->window());
         m_view->load(m_requested);
     }
     // Until the page commits the view has no address: the one asked for stands in.
@@ -80,6 +168,7 @@ private:
     QPointer<QWebEngineView> m_view;
     SitePage *m_page = nullptr;
     QUrl m_requested;
+    bool m_loadedOnce = false;
     NewWindowHandler m_handler;
 };
 

@@ -11,7 +11,9 @@ namespace {
 QUrl parse(const QString &address)
 {
     const QString text = address.trimmed();
-    QUrl url(text, QUrl::StrictMode);
+    // Tolerant: the site's own addresses carry characters such as '|' in their queries; the
+    // scheme and the host decide.
+    QUrl url(text, QUrl::TolerantMode);
     // "host:port/path" parses with the host as its scheme; a value without "//" after its
     // scheme is taken as http, as the browser does with a typed address.
     const int colon = text.indexOf(QLatin1Char(':'));
@@ -30,7 +32,7 @@ QUrl parse(const QString &address)
             static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
             if (!digits.match(port).hasMatch()) return {};
         }
-        url = QUrl(QStringLiteral("http://") + text, QUrl::StrictMode);
+        url = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
     }
     return url;
 }

@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/LocalPlayList.h"
@@ -285,6 +286,7 @@ void Mp3Window::onSettingsClicked()
 void Mp3Window::onTabShown(int index)
 {
     if (index != kUploadTab || m_browser || m_uploadAddress.isEmpty()) return;
+    webAddress(m_uploadAddress);
     m_browser = createBrowserControl(m_uploadPage);
     m_uploadLayout->addWidget(m_browser->widget());
     m_browser->navigate(m_uploadAddress);

@@ -4,6 +4,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
+#include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "startup/AppContext.h"
@@ -240,6 +241,7 @@ void PlayerWindow::downloadCurrentRow()
 
 void PlayerWindow::openInBrowser(const QString &address)
 {
+    webAddress(address); // only web addresses reach the browser
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + address, StyleMinimised);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
+#include "platform/WebAddress.h"
 #include "startup/AppContext.h"
 #include "web/PageAddresses.h"
 
@@ -49,10 +50,10 @@ VideoUploadWindow::VideoUploadWindow(AppContext &ctx, QWidget *parent)
 
 void VideoUploadWindow::onCommand1Clicked()
 {
-    m_ctx.starter.start(QStringLiteral("explorer.exe ") +
-                            pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue),
-                                                        m_ctx.state.UploadClassId),
-                        StyleMinimised);
+    const QString address =
+        pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue), m_ctx.state.UploadClassId);
+    webAddress(address); // only web addresses reach the browser
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") + address, StyleMinimised);
 }
 
 SiteWindow *makeServerUploadWindow(AppContext &ctx)

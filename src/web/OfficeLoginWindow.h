@@ -2,6 +2,8 @@
 
 #include "web/PageWindow.h"
 
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -20,18 +22,21 @@ public:
 
     void onCommand1Clicked(); // the site's root page
     void onCommand2Clicked(); // 登陆: the page of the user's own entries
+    void onCommand4Clicked(); // 密码修改: the password of the user's shop account
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void onNewWindow(NewWindowRequest &request);
+    std::optional<QString> chooseShop(const QStringList &shops) const;
 
     QFrame *m_bar = nullptr;
     QPushButton *m_siteButton = nullptr;
     QLineEdit *m_accountBox = nullptr;
     QLineEdit *m_passwordBox = nullptr;
     QPushButton *m_loginButton = nullptr;
+    QPushButton *m_passwordChangeButton = nullptr;
 };
 
 } // namespace site

@@ -1,6 +1,7 @@
 #include "web/PageWindow.h"
 
 #include "platform/Ui.h"
+#include "platform/WebAddress.h"
 #include "startup/AppContext.h"
 
 namespace site {
@@ -41,8 +42,10 @@ FixedPageWindow::FixedPageWindow(AppContext &ctx, const PageForm &form, Text cap
 void FixedPageWindow::load()
 {
     if (m_caption) setWindowTitle(m_caption(m_ctx));
-    // The address first: a failed query then leaves the browser engine unloaded.
+    // The address first: a failed query or a refused address then leaves the browser engine
+    // unloaded.
     const QString address = m_address(m_ctx);
+    webAddress(address);
     BrowserControl &b = createBrowser();
     b.setPlace(inTwips(m_form.browser));
     b.widget()->lower(); // buttons over the page stay visible

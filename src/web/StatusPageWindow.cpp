@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Ui.h"
+#include "platform/WebAddress.h"
 #include "startup/AppContext.h"
 #include "web/PageAddresses.h"
 
@@ -20,6 +21,7 @@ StatusPageWindow::StatusPageWindow(AppContext &ctx, QWidget *parent) : PageWindo
 void StatusPageWindow::load()
 {
     const QString address = pages::statusPage(pages::readStatusPageBase(m_ctx.catalogue));
+    webAddress(address);
     BrowserControl &b = createBrowser();
     b.setPlace(QRect(0, 0, width() - twips(100), height() - twips(500)));
     b.navigate(address);

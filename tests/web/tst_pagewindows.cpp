@@ -5,7 +5,10 @@
 #include "support/PageSite.h"
 #include "web/PageWindow.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -28,7 +31,35 @@ int visibleTopLevels()
     return n;
 }
 
+// Closes every message box the moment it shows and counts them.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser() { qApp->installEventFilter(this); }
+    ~BoxCloser() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                ++shown;
+                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+struct Shop
+{
+    QString user, name, type, password;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Shop>)
 
 class TestPageWindows : public QObject
 {
@@ -143,6 +174,178 @@ private slots:
         QCOMPARE(s.t.dialogs.messages().size(), 1);
         QVERIFY(s.t.dialogs.messages().first().contains(u"上传"_s));
         QVERIFY(!s.t.ctx->windows.find(u"sc"_s));
+    }
+
+    // Values from the catalogue or the settings that are no web address open no page: one
+    // message names the value and no window stays.
+    void pagesOpenOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("source"); // tvip, status link or media base
+        QTest::newRow("local file as tvip") << "sc"
+                                            << "file:///etc/passwd#"
+                                            << "tvip";
+        QTest::newRow("script as tvip") << "sc"
+                                        << "javascript:document.title='x'//"
+                                        << "tvip";
+        QTest::newRow("local file as status link") << "oa2"
+                                                   << "file:///etc/passwd#"
+                                                   << "1380";
+        QTest::newRow("browser page as status link") << "oa2"
+                                                     << "chrome://settings#"
+                                                     << "1380";
+        QTest::newRow("script as media base") << "mp3sc"
+                                              << "javascript:alert(1)//"
+                                              << "media";
+        QTest::newRow("relative media base") << "sc2"
+                                             << "/site"
+                                             << "media";
+    }
+    void pagesOpenOnlyWebAddresses()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, value);
+        QFETCH(QString, source);
+        PageSite s;
+        if (source == u"tvip"_s) s.cat.setTvIp(value);
+        if (source == u"1380"_s) s.cat.setClassLink(1380, value);
+        if (source == u"media"_s) s.t.ctx->state.MediaBaseUrl = value;
+        guarded(s.t.dialogs, u"打开"_s, [&] { showPage(s, window); });
+        QCOMPARE(s.t.dialogs.messages().size(), 1);
+        const QString message = s.t.dialogs.messages().first();
+        QVERIFY2(message.contains(u"“"_s + value), qPrintable(message));
+        QVERIFY2(message.contains(u"不是 http 或 https 网址"_s), qPrintable(message));
+        QVERIFY(!s.t.ctx->windows.find(window));
+    }
+
+    // The upload window's browser button hands the page to the browser only while it is a web
+    // address.
+    void browserButtonHandsOnlyWebAddresses()
+    {
+        PageSite s;
+        s.t.ctx->state.UploadClassId = u"12"_s;
+        PageWindow *w = showPage(s, u"sc"_s);
+        QVERIFY(w);
+        for (const QString &value :
+             {u"javascript:alert(1)//"_s, u"chrome://settings"_s, u"/relative"_s}) {
+            s.cat.setTvIp(value);
+            s.t.dialogs.clear();
+            w->findChild<QPushButton *>(u"Command1"_s)->click();
+            QCOMPARE(s.t.starter.started.size(), 0);
+            QCOMPARE(s.t.dialogs.messages().size(), 1);
+            QVERIFY2(s.t.dialogs.messages().first().contains(u"“"_s + value),
+                     qPrintable(s.t.dialogs.messages().first()));
+        }
+    }
+
+    // A page that raises alerts in a loop shows a few boxes, then the rest are dropped and the
+    // page goes on.
+    void alertLoopIsCutShort()
+    {
+        PageSite s;
+        s.server.setPage(u"/music_tessavane_com/AsaiUp/temp.html"_s,
+                         "<html><body><script>"
+                         "for (var i = 0; i < 12; ++i) { alert('box ' + i); confirm('sure?'); }"
+                         "var r = new XMLHttpRequest(); r.open('GET', '/after-boxes'); r.send();"
+                         "</script></body></html>");
+        BoxCloser closer;
+        PageWindow *w = showPage(s, u"mp3sc"_s);
+        QVERIFY(w);
+        QVERIFY2(s.waitForRequest(u"/after-boxes"_s), qPrintable(s.requests().join(u", "_s)));
+        QVERIFY2(closer.shown > 0 && closer.shown <= 3, qPrintable(QString::number(closer.shown)));
+
+        // Another page has boxes of its own again.
+        const int before = closer.shown;
+        s.server.setPage(u"/other.html"_s, "<html><body><script>alert('again');"
+                                           "</script></body></html>");
+        w->browser()->navigate(s.server.base() + u"/other.html"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(closer.shown, before + 1, 20000);
+    }
+
+    // 密码修改 sets the password of the shown account's one taobao shop, with the shop named by
+    // the user when there are several.
+    void passwordChange_data()
+    {
+        QTest::addColumn<QList<Shop>>("shops");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("answers"); // shop names typed into the input box
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("passwords"); // afterwards, in row order
+        QTest::addColumn<bool>("asked");            // which shop, in an input box
+        const Shop mine{u"user7"_s, u"店A"_s, u"taobao"_s, u"old"_s};
+        const Shop second{u"user7"_s, u"店B"_s, u"taobao"_s, u"old"_s};
+        const Shop otherUser{u"user8"_s, u"店A"_s, u"taobao"_s, u"old"_s};
+        const Shop otherType{u"user7"_s, u"店C"_s, u"jd"_s, u"old"_s};
+        const QString done = u"密码修改成功！！！"_s;
+        QTest::newRow("one shop") << QList<Shop>{mine, otherUser, otherType} << u"  new  "_s
+                                  << QStringList() << QStringList{done}
+                                  << QStringList{u"new"_s, u"old"_s, u"old"_s} << false;
+        QTest::newRow("blank refused")
+            << QList<Shop>{mine} << u"   "_s << QStringList() << QStringList{u"空密码不能保存"_s}
+            << QStringList{u"old"_s} << false;
+        QTest::newRow("no shop of this user")
+            << QList<Shop>{otherUser, otherType} << u"new"_s << QStringList()
+            << QStringList{u"账号“user7”没有淘宝店铺账号"_s} << QStringList{u"old"_s, u"old"_s}
+            << false;
+        QTest::newRow("two shops, one named")
+            << QList<Shop>{mine, second} << u"new"_s << QStringList{u" 店B "_s} << QStringList{done}
+            << QStringList{u"old"_s, u"new"_s} << true;
+        QTest::newRow("two shops, cancelled")
+            << QList<Shop>{mine, second} << u"new"_s << QStringList() << QStringList()
+            << QStringList{u"old"_s, u"old"_s} << true;
+        QTest::newRow("two shops, another name")
+            << QList<Shop>{mine, second} << u"new"_s << QStringList{u"店X"_s}
+            << QStringList{u"“店X”不是账号“user7”的淘宝店铺"_s} << QStringList{u"old"_s, u"old"_s}
+            << true;
+        QTest::newRow("one shop in two rows")
+            << QList<Shop>{mine, mine} << u"new"_s << QStringList()
+            << QStringList{u"店铺“店A”有 2 条账号记录"_s} << QStringList{u"new"_s, u"new"_s}
+            << false;
+        QTest::newRow("quotes are text")
+            << QList<Shop>{mine} << u"x'; delete from taobaoshop; --"_s << QStringList()
+            << QStringList{done} << QStringList{u"x'; delete from taobaoshop; --"_s} << false;
+    }
+    void passwordChange()
+    {
+        QFETCH(QList<Shop>, shops);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, passwords);
+        QFETCH(bool, asked);
+        PageSite s;
+        for (const Shop &shop : shops)
+            s.cat.exec(u"insert into taobaoshop (userid, shopname, shoptype, shoppwd) values "
+                       u"(?, ?, ?, ?)"_s,
+                       {shop.user, shop.name, shop.type, shop.password});
+        for (const QString &answer : answers)
+            s.t.dialogs.inputAnswers.enqueue(answer);
+        PageWindow *w = showPage(s, u"webmyie"_s);
+        auto *button = w->findChild<QPushButton *>(u"Command4"_s);
+        QVERIFY(button);
+        QCOMPARE(button->text(), u"密码修改"_s);
+        w->findChild<QLineEdit *>(u"Text2"_s)->setText(typed);
+        button->click();
+
+        const QStringList shown = s.t.dialogs.messages();
+        QCOMPARE(shown.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i)
+            QVERIFY2(shown[i].contains(messages[i]), qPrintable(shown[i]));
+        QStringList after;
+        for (int id = 1; id <= shops.size(); ++id)
+            after
+                << s.cat.scalar(u"select shoppwd from taobaoshop where id = ?"_s, {id}).toString();
+        QCOMPARE(after, passwords);
+        // Several shops: the user is asked, and the question names them.
+        QStringList questions;
+        for (const auto &box : s.t.dialogs.shown) {
+            if (box.kind == u"input"_s) questions << box.text;
+        }
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions[0].contains(u"店A"_s) && questions[0].contains(u"店B"_s),
+                     qPrintable(questions[0]));
     }
 
     void closingAWindowFreesItsView()

@@ -1,0 +1,67 @@
+// Addresses from the catalogue reach the browser opener only when they are web addresses.
+#include "catalogue/ConnectionString.h"
+#include "players/TvPlayerWindow.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+using namespace site;
+using namespace site::test;
+using namespace Qt::Literals::StringLiterals;
+
+class TestBrowserOpener : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The TV player's download hands the entry's address to the browser as it stands.
+    void downloadHandsOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("http") << u"http://127.0.0.1:6818"_s << true;
+        QTest::newRow("https") << u"https://127.0.0.1"_s << true;
+        QTest::newRow("host without scheme") << u"127.0.0.1:6818"_s << true;
+        QTest::newRow("local file") << u"file:///etc/passwd#"_s << false;
+        QTest::newRow("script") << u"javascript:alert(1)//"_s << false;
+        QTest::newRow("browser page") << u"chrome://settings"_s << false;
+        QTest::newRow("relative") << u"/videos"_s << false;
+        QTest::newRow("command") << u"$(touch MARKER)"_s << false;
+    }
+    void downloadHandsOnlyWebAddresses()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, started);
+        CatalogueFixture catalogue;
+        const QString marker = catalogue.folder() + u"/marker"_s;
+        server.replace(u"MARKER"_s, marker);
+        catalogue.setTvIp(server);
+        catalogue.addArticle(u"新闻"_s, u"c.mp4"_s, server, u"2026-01-03 08:00:00"_s);
+        TestContext t{catalogue.folder()};
+        t.ctx->state.ServerHost = u"127.0.0.1"_s;
+        t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
+        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        // Goes before the context it uses, whatever check fails.
+        const auto window =
+            std::make_unique<TvPlayerWindow>(*t.ctx, std::make_unique<ScriptedPlayer>());
+        window->load();
+        window->show();
+        QTest::mouseClick(window->findChild<QPushButton *>(u"Command8"_s), Qt::LeftButton);
+        const QString address = server + u"/tv_iis_tessavane_com/c.mp4"_s;
+        if (started) {
+            QCOMPARE(t.starter.started.size(), 1);
+            QCOMPARE(t.starter.started[0].commandLine, u"explorer.exe "_s + address);
+            QCOMPARE(t.dialogs.messages(), QStringList());
+        } else {
+            QCOMPARE(t.starter.started.size(), 0);
+            QCOMPARE(t.dialogs.messages().size(), 1);
+            QVERIFY2(t.dialogs.messages()[0].contains(u"“"_s + address + u"”"_s),
+                     qPrintable(t.dialogs.messages()[0]));
+        }
+        QVERIFY(!QFile::exists(marker));
+    }
+};
+
+QTEST_MAIN(TestBrowserOpener)
+#include "tst_browseropener.moc"
