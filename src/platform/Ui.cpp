@@ -25,7 +25,11 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
+    // Labels show values from the catalogue and the network: never read them as markup, which
+    // would load any file an <img> names (a FIFO would hold the interface for good).
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setObjectName(name);
     return l;
 }
