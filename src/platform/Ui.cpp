@@ -11,12 +11,30 @@ namespace site {
 
 namespace {
 const char kSpokenName[] = "spokenName";
-}
+
+// A control whose text may come from outside: its wish for space is bounded, so a title of a
+// million characters or thousands of lines neither stretches its window beyond what can be
+// painted nor makes its layout ask for more. Such text is clipped.
+template <typename Control> class Bounded : public Control
+{
+public:
+    using Control::Control;
+    QSize sizeHint() const override { return Control::sizeHint().boundedTo(kLargest); }
+    QSize minimumSizeHint() const override
+    {
+        return Control::minimumSizeHint().boundedTo(kLargestMinimum);
+    }
+
+private:
+    static constexpr QSize kLargest{960, 240};
+    static constexpr QSize kLargestMinimum{320, 120};
+};
+} // namespace
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
                         const QString &spokenName)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new Bounded<QPushButton>(caption, parent);
     b->setObjectName(name);
     if (!spokenName.isEmpty()) b->setProperty(kSpokenName, spokenName);
     b->setAccessibleName(spokenName.isEmpty() ? caption : spokenName);
@@ -25,7 +43,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new Bounded<QLabel>(parent);
     // Labels show values from the catalogue and the network: never read them as markup, which
     // would load any file an <img> names (a FIFO would hold the interface for good).
     l->setTextFormat(Qt::PlainText);

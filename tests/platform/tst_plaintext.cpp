@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,73 @@ void checkLabels(QWidget *window, const QString &value)
     QVERIFY(!window->grab().isNull());
 }
 
+// Opens the player window on a catalogue whose first row holds the value, plays that row and
+// hands the window to check.
+void playIn(const QString &window, const QString &value,
+            const std::function<void(QWidget *)> &check)
+{
+
+    if (window == u"mp3"_s) {
+        MusicSite m;
+        m.song(value, u"music_tessavane_com/h.mp3"_s, u"2025-01-01 08:00:00"_s);
+        m.open();
+        m.window->onPlayClicked();
+        QCOMPARE(m.scripted->played.size(), 1);
+        check(m.window);
+        return;
+    }
+
+    if (window == u"music"_s) {
+        CatalogueFixture catalogue;
+        TestContext t(catalogue.folder());
+        catalogue.setTvIp(u"127.0.0.1:6818"_s);
+        catalogue.addArticle(value, u"h.mp4"_s, kMedia, u"2026-01-03 08:00:00"_s, value, 3);
+        t.openCatalogue();
+        auto p = std::make_unique<ScriptedPlayer>();
+        ScriptedPlayer *player = p.get();
+        TvPlayerWindow w(*t.ctx, std::move(p));
+        w.load();
+        w.show();
+        w.onPlayClicked();
+        QCOMPARE(player->played.size(), 1);
+        check(&w);
+        QVERIFY(t.dialogs.shown.isEmpty());
+        return;
+    }
+
+    CatalogueFixture db(u"127.0.0.1"_s, u"kqserver_data"_s);
+    TestContext t(db.folder());
+    t.ctx->state.ServerHost = u"127.0.0.1"_s;
+    t.ctx->state.DataServerHost = u"127.0.0.1"_s;
+    t.ctx->state.MediaBaseUrl = kMedia;
+    db.setClassLink(949, u"关闭"_s);
+    db.setClassLink(1002, QString(), 0, u"m4v|flv"_s);
+    db.exec(u"insert into usermusic (t, musicname, musicurl, addtime, do1, UserId, lb) "
+            "values ('music', ?, 'h.mp3', '2026-01-05 08:00:00', '加入收藏夹', ?, ?)"_s,
+            {value, value, value});
+    db.exec(u"insert into Performance (pid, pname, pics, state, addtime, title9, title19, "
+            "id_key) values (0, ?, 'p/h.mp4', ?, '2026-01-05 08:00:00', '加入收藏夹', '置顶', ?)"_s,
+            {value, value, t.ctx->text(u"AvTag"_s)});
+    auto p = std::make_unique<ScriptedPlayer>();
+    ScriptedPlayer *player = p.get();
+    std::unique_ptr<PlayerWindow> w;
+    if (window == u"musickqserver_data_Data"_s)
+        w = std::make_unique<ServerDataWindow>(*t.ctx, std::move(p));
+    else if (window == u"musicav"_s)
+        w = std::make_unique<V318Window>(*t.ctx, std::move(p));
+    else
+        w = std::make_unique<Av2Window>(*t.ctx, std::move(p));
+    w->load();
+    w->show();
+    // The server-data window lists music at Load; the video windows list videos.
+    t.ctx->musicCaption.set(window == u"musickqserver_data_Data"_s
+                                ? t.ctx->text(u"MusicModeBanner"_s)
+                                : u"正在播放MP4..."_s);
+    w->onPlayClicked();
+    QVERIFY(!player->played.isEmpty());
+    check(w.get());
+}
+
 } // namespace
 
 class TestPlainText : public QObject
@@ -65,6 +133,8 @@ private slots:
     void initTestCase();
     void playerWindowsShowValuesAsText_data();
     void playerWindowsShowValuesAsText();
+    void longValuesLeaveTheWindowItsSize_data();
+    void longValuesLeaveTheWindowItsSize();
     void messageBoxesShowValuesAsText_data();
     void messageBoxesShowValuesAsText();
     void cleanupTestCase();
@@ -102,66 +172,43 @@ void TestPlainText::playerWindowsShowValuesAsText()
 {
     QFETCH(QString, window);
     QFETCH(QString, value);
+    playIn(window, value, [&value](QWidget *w) { checkLabels(w, value); });
+}
 
-    if (window == u"mp3"_s) {
-        MusicSite m;
-        m.song(value, u"music_tessavane_com/h.mp3"_s, u"2025-01-01 08:00:00"_s);
-        m.open();
-        m.window->onPlayClicked();
-        QCOMPARE(m.scripted->played.size(), 1);
-        checkLabels(m.window, value);
-        return;
+void TestPlainText::longValuesLeaveTheWindowItsSize_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("value");
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << u"第%1行"_s.arg(i);
+    for (const char *window : {"music", "musickqserver_data_Data", "musicav", "av2", "mp3"}) {
+        QTest::addRow("%s long line", window)
+            << QString::fromLatin1(window) << QString(200000, QChar(0x957F));
+        QTest::addRow("%s many lines", window) << QString::fromLatin1(window) << lines.join(u'\n');
     }
+}
 
-    if (window == u"music"_s) {
-        CatalogueFixture catalogue;
-        TestContext t(catalogue.folder());
-        catalogue.setTvIp(u"127.0.0.1:6818"_s);
-        catalogue.addArticle(value, u"h.mp4"_s, kMedia, u"2026-01-03 08:00:00"_s, value, 3);
-        t.openCatalogue();
-        auto p = std::make_unique<ScriptedPlayer>();
-        ScriptedPlayer *player = p.get();
-        TvPlayerWindow w(*t.ctx, std::move(p));
-        w.load();
-        w.show();
-        w.onPlayClicked();
-        QCOMPARE(player->played.size(), 1);
-        checkLabels(&w, value);
-        QVERIFY(t.dialogs.shown.isEmpty());
-        return;
-    }
-
-    CatalogueFixture db(u"127.0.0.1"_s, u"kqserver_data"_s);
-    TestContext t(db.folder());
-    t.ctx->state.ServerHost = u"127.0.0.1"_s;
-    t.ctx->state.DataServerHost = u"127.0.0.1"_s;
-    t.ctx->state.MediaBaseUrl = kMedia;
-    db.setClassLink(949, u"关闭"_s);
-    db.setClassLink(1002, QString(), 0, u"m4v|flv"_s);
-    db.exec(u"insert into usermusic (t, musicname, musicurl, addtime, do1, UserId, lb) "
-            "values ('music', ?, 'h.mp3', '2026-01-05 08:00:00', '加入收藏夹', ?, ?)"_s,
-            {value, value, value});
-    db.exec(u"insert into Performance (pid, pname, pics, state, addtime, title9, title19, "
-            "id_key) values (0, ?, 'p/h.mp4', ?, '2026-01-05 08:00:00', '加入收藏夹', '置顶', ?)"_s,
-            {value, value, t.ctx->text(u"AvTag"_s)});
-    auto p = std::make_unique<ScriptedPlayer>();
-    ScriptedPlayer *player = p.get();
-    std::unique_ptr<PlayerWindow> w;
-    if (window == u"musickqserver_data_Data"_s)
-        w = std::make_unique<ServerDataWindow>(*t.ctx, std::move(p));
-    else if (window == u"musicav"_s)
-        w = std::make_unique<V318Window>(*t.ctx, std::move(p));
-    else
-        w = std::make_unique<Av2Window>(*t.ctx, std::move(p));
-    w->load();
-    w->show();
-    // The server-data window lists music at Load; the video windows list videos.
-    t.ctx->musicCaption.set(window == u"musickqserver_data_Data"_s
-                                ? t.ctx->text(u"MusicModeBanner"_s)
-                                : u"正在播放MP4..."_s);
-    w->onPlayClicked();
-    QVERIFY(!player->played.isEmpty());
-    checkLabels(w.get(), value);
+void TestPlainText::longValuesLeaveTheWindowItsSize()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, value);
+    playIn(window, value, [&value](QWidget *w) {
+        QApplication::processEvents();
+        // The window keeps about its form's size (these forms are under 1200x700), which a
+        // screen can show and paint.
+        const QSize largest(2000, 1500);
+        QVERIFY2(w->width() <= largest.width() && w->height() <= largest.height(),
+                 qPrintable(u"%1x%2"_s.arg(w->width()).arg(w->height())));
+        const QSize minimum = w->minimumSizeHint();
+        QVERIFY2(minimum.width() <= largest.width() && minimum.height() <= largest.height(),
+                 qPrintable(u"%1x%2"_s.arg(minimum.width()).arg(minimum.height())));
+        bool shown = false;
+        for (QLabel *label : w->findChildren<QLabel *>())
+            shown = shown || label->text().contains(value);
+        QVERIFY(shown);
+        QVERIFY(!w->grab().isNull());
+    });
 }
 
 void TestPlainText::messageBoxesShowValuesAsText_data()
