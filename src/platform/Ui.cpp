@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace site {
 
@@ -29,6 +31,47 @@ private:
     static constexpr QSize kLargest{960, 240};
     static constexpr QSize kLargestMinimum{320, 120};
 };
+
+// A label for values: a text of more than kLongText characters is measured and painted by its
+// start only, because laying out a million characters takes seconds on every size request and
+// paint, and the label could show only its start anyway.
+class ValueLabel : public Bounded<QLabel>
+{
+public:
+    using Bounded<QLabel>::Bounded;
+    QSize sizeHint() const override
+    {
+        return isLong() ? measured().boundedTo(QSize(960, 240)) : Bounded<QLabel>::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        return isLong() ? measured().boundedTo(QSize(320, 120))
+                        : Bounded<QLabel>::minimumSizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!isLong()) return QLabel::paintEvent(event);
+        QPainter painter(this);
+        style()->drawItemText(
+            &painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+            int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+    }
+
+private:
+    static constexpr int kLongText = 4096;
+    bool isLong() const { return text().size() > kLongText; }
+    QString shownText() const { return text().left(kLongText); }
+    QSize measured() const
+    {
+        const QRect r =
+            fontMetrics().boundingRect(QRect(0, 0, 4096, 4096), int(alignment()), shownText());
+        const QMargins m = contentsMargins();
+        return r.size() +
+               QSize(m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin());
+    }
+};
 } // namespace
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
@@ -43,7 +86,7 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *l = new Bounded<QLabel>(parent);
+    auto *l = new ValueLabel(parent);
     // Labels show values from the catalogue and the network: never read them as markup, which
     // would load any file an <img> names (a FIFO would hold the interface for good).
     l->setTextFormat(Qt::PlainText);
