@@ -7,7 +7,8 @@ class QWidget;
 
 namespace site {
 
-// Every message and input box of the system goes through here, so tests can answer them.
+// Every message and input box of the system goes through here, so tests can answer them. Texts
+// are shown as plain text: they carry values from the catalogue, files and the network.
 class Dialogs
 {
 public:

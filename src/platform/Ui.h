@@ -17,6 +17,7 @@ namespace site {
 // instead and which setCaption keeps.
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
                         const QString &spokenName = {});
+// A label that shows its text as plain text, whatever it holds.
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text);
 // A text box with the label beside it as its buddy and accessible name.
 QLineEdit *makeTextBox(QWidget *parent, const QString &name, const QString &text, QLabel *label);

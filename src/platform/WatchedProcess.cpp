@@ -51,9 +51,12 @@ void WatchedProcess::start(const QString &program, const QStringList &arguments,
             [this](int code, QProcess::ExitStatus status) { onFinished(code, int(status)); });
 
     m_logFile = logFile;
+    rotateLog();
     m_offset = QFileInfo(logFile).size();
     m_partial.clear();
+    m_lineCut = false;
     m_lines.clear();
+    m_chars = 0;
     m_exitCode.reset();
     m_crashed = false;
     m_process->start();
@@ -72,32 +75,85 @@ void WatchedProcess::readLog()
 {
     QFile f(m_logFile);
     if (!f.open(QIODevice::ReadOnly)) return;
-    if (f.size() < m_offset) m_offset = 0; // truncated by someone else
-    if (!f.seek(m_offset)) return;
-    const QByteArray added = f.readAll();
-    if (added.isEmpty()) return;
-    m_offset += added.size();
-    m_partial += added;
-    const qsizetype end = m_partial.lastIndexOf('\n');
-    if (end < 0) return;
-    const QList<QByteArray> lines = m_partial.left(end).split('\n');
-    m_partial.remove(0, end + 1);
-    for (QByteArray line : lines) {
-        if (line.endsWith('\r')) line.chop(1);
-        m_lines << QString::fromUtf8(line);
+    const qint64 size = f.size();
+    if (size < m_offset) m_offset = 0; // truncated by someone else
+    // Only the tail is shown: what would scroll out anyway is skipped unread, so a flood of
+    // output costs one bounded read per poll.
+    if (size - m_offset > kReadBytes) {
+        m_offset = size - kReadBytes;
+        m_partial = QByteArray("\xE2\x80\xA6"); // …: the line's start was skipped
+        m_lineCut = false;
     }
-    if (m_lines.size() > kKeptLines) m_lines.remove(0, m_lines.size() - kKeptLines);
-    emit changed();
+    if (!f.seek(m_offset)) return;
+    bool added = false;
+    while (m_offset < size) {
+        const QByteArray chunk = f.read(qMin<qint64>(kChunkBytes, size - m_offset));
+        if (chunk.isEmpty()) break;
+        m_offset += chunk.size();
+        added = take(chunk) || added;
+    }
+    f.close();
+    if (size > kLogBytes) rotateLog();
+    if (added) emit changed();
+}
+
+bool WatchedProcess::take(const QByteArray &chunk)
+{
+    bool added = false;
+    qsizetype from = 0;
+    while (from < chunk.size()) {
+        const qsizetype newline = chunk.indexOf('\n', from);
+        const qsizetype end = newline < 0 ? chunk.size() : newline;
+        // A line longer than is shown keeps its start; the rest is dropped as it comes.
+        const qsizetype room = qMax<qsizetype>(0, kLineChars - m_partial.size());
+        m_partial.append(chunk.constData() + from, qMin(room, end - from));
+        if (end - from > room) m_lineCut = true;
+        if (newline < 0) break;
+        endLine();
+        added = true;
+        from = newline + 1;
+    }
+    return added;
+}
+
+void WatchedProcess::endLine()
+{
+    if (m_partial.endsWith('\r')) m_partial.chop(1);
+    QString line = QString::fromUtf8(m_partial).left(kLineChars);
+    if (m_lineCut) line += QChar(0x2026);
+    m_partial.clear();
+    m_lineCut = false;
+    m_lines << line;
+    m_chars += line.size() + 1;
+    while (m_lines.size() > kKeptLines || m_chars > kKeptChars) {
+        m_chars -= m_lines.first().size() + 1;
+        m_lines.removeFirst();
+    }
+}
+
+void WatchedProcess::rotateLog()
+{
+    // The running client appends to its open log, so the log is copied aside and emptied in
+    // place: a renamed file would go on growing under its new name.
+    QFile log(m_logFile);
+    if (!log.open(QIODevice::ReadWrite)) return;
+    const qint64 size = log.size();
+    if (size <= kLogBytes) return;
+    if (!log.seek(size - kLogBytes)) return;
+    const QByteArray tail = log.read(kLogBytes);
+    QFile old(m_logFile + QStringLiteral(".1"));
+    if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate) || old.write(tail) != tail.size())
+        return;
+    old.close();
+    log.resize(0);
+    m_offset = 0;
 }
 
 void WatchedProcess::onFinished(int exitCode, int exitStatus)
 {
     m_poll.stop();
     readLog();
-    if (!m_partial.isEmpty()) {
-        m_lines << QString::fromUtf8(m_partial);
-        m_partial.clear();
-    }
+    if (!m_partial.isEmpty()) endLine();
     m_crashed = exitStatus == QProcess::CrashExit;
     if (!m_crashed) m_exitCode = exitCode;
     emit changed();

@@ -11,12 +11,19 @@ namespace site {
 
 // A long-running child program that the client watches: whether it runs, how it ended and the
 // last lines it wrote. Its output goes to a log file rather than a pipe, so it can outlive the
-// window that shows it and the client itself, whose exit leaves it running.
+// window that shows it and the client itself, whose exit leaves it running. While the client
+// watches it, the log is kept bounded (see kLogBytes) and only a bounded tail is read and kept.
 class WatchedProcess : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kKeptLines = 100;
+    // The shown tail holds at most this many characters, and a line at most kLineChars (a
+    // longer one is cut and ends with "…").
+    static constexpr int kKeptChars = 64 * 1024;
+    static constexpr int kLineChars = 4096;
+    // The log is set aside as <log>.1 (replacing an older one) once it grows beyond this.
+    static constexpr qint64 kLogBytes = 1024 * 1024;
 
     explicit WatchedProcess(QObject *parent = nullptr);
     ~WatchedProcess() override;
@@ -38,15 +45,27 @@ signals:
     void changed();
 
 private:
+    // At most this much new output is read per poll (older output would scroll out unseen),
+    // in pieces of kChunkBytes.
+    static constexpr qint64 kReadBytes = 256 * 1024;
+    static constexpr qint64 kChunkBytes = 64 * 1024;
+
     void readLog();
+    // Splits new output into lines; true when a line was completed.
+    bool take(const QByteArray &chunk);
+    void endLine();
+    // Keeps the log's newest kLogBytes in <log>.1 and empties the log once it is bigger.
+    void rotateLog();
     void onFinished(int exitCode, int exitStatus);
 
     QProcess *m_process = nullptr;
     QTimer m_poll;
     QString m_logFile;
     qint64 m_offset = 0;
-    QByteArray m_partial;
+    QByteArray m_partial; // the line being written, at most kLineChars bytes of it
+    bool m_lineCut = false;
     QStringList m_lines;
+    qsizetype m_chars = 0; // of m_lines, each with its line break
     bool m_started = false;
     bool m_crashed = false;
     std::optional<int> m_exitCode;

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 namespace site {
 
@@ -79,6 +80,24 @@ private:
     mutable int m_rows = -1;
 };
 
+// A cell shows the start of its value only: eliding a text of a million characters on every
+// paint holds the interface for seconds, and the cell could show no more than its start.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.size() > kShownChars) option->text.truncate(kShownChars);
+    }
+
+private:
+    static constexpr int kShownChars = 1000;
+};
+
 } // namespace
 
 DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *parent)
@@ -97,6 +116,7 @@ DataGrid::DataGrid(const QString &name, const QStringList &captions, QWidget *pa
     setVerticalHeader(new GridHeader(Qt::Vertical, this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(false);
+    setItemDelegate(new CellDelegate(this));
 }
 
 void DataGrid::setDataSource(DataControl *control)

@@ -141,6 +141,9 @@ void TunnelLauncherWindow::startClient()
 
 void TunnelLauncherWindow::load()
 {
+    // A client that has run and ended is shown as it ended; starting it again on every reopen
+    // would append a new run to its log each time. Its button starts it.
+    if (!DriveC::isWindows() && m_ctx.tunnelClient.hasStarted()) return;
     // A client that cannot be started must not keep the window from opening.
     guarded(m_ctx.dialogs, m_command1->text(), [this] { startClient(); });
 }

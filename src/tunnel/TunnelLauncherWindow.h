@@ -15,7 +15,8 @@ class AppContext;
 // request, opens the site's home page and the configuration window, and deletes the file.
 // On Windows the client runs in its own console window. Elsewhere it runs as a watched child of
 // the client: the window shows whether it runs, how it ended and its last lines of output, and
-// starts no second copy while one runs.
+// starts no second copy while one runs; once it has ended, opening the window again shows it
+// stopped rather than starting it again.
 class TunnelLauncherWindow : public SiteWindow
 {
     Q_OBJECT

@@ -47,6 +47,10 @@ private slots:
     void plansTheClientWithoutATerminal();
     void showsRunningOutputAndExitStatus();
     void missingClientIsReportedAndWindowOpens();
+    void reopeningShowsAnExitedClientWithoutStartingIt();
+    void boundsTheShownOutput_data();
+    void boundsTheShownOutput();
+    void keepsTheLogBounded();
 
 private:
     QString drivePath(const QString &name) const { return m_drive.filePath(name); }
@@ -70,6 +74,7 @@ void TestTunnelLauncher::init()
 {
     if (DriveC::isWindows()) QSKIP("Windows runs the client in its own console window");
     QVERIFY(m_drive.isValid());
+    m_dialogs.clear();
     const QString client = drivePath(u"frpc"_s);
     QFile::remove(client);
     QVERIFY(QFile::copy(qEnvironmentVariable("SITE_TESTDATA") + u"/frpc-stand-in.sh"_s, client));
@@ -83,7 +88,9 @@ void TestTunnelLauncher::init()
 
 void TestTunnelLauncher::cleanup()
 {
-    QFile::remove(drivePath(u"hold"_s));
+    for (const QString &name :
+         {u"hold"_s, u"flood"_s, u"chatter"_s, u"starts"_s, u"frpc.log"_s, u"frpc.log.1"_s})
+        QFile::remove(drivePath(name));
     if (m_ctx) QTRY_VERIFY(!m_ctx->tunnelClient.isRunning());
     m_ctx.reset();
 }
@@ -165,6 +172,89 @@ void TestTunnelLauncher::missingClientIsReportedAndWindowOpens()
     QCOMPARE(m_dialogs.messages().size(), 1);
     QVERIFY(m_dialogs.messages().first().contains(drivePath(u"frpc"_s)));
     QCOMPARE(status(w), u"隧道客户端：没有运行"_s);
+}
+
+void TestTunnelLauncher::reopeningShowsAnExitedClientWithoutStartingIt()
+{
+    touch(u"exit-code"_s, "5\n");
+    TunnelLauncherWindow *w = open();
+    QVERIFY(w);
+    QTRY_COMPARE(status(w), u"隧道客户端：已停止，退出码 5"_s);
+    w->close();
+    QTRY_VERIFY(!m_ctx->windows.find(u"frpc"_s));
+
+    // The exited client is shown as it ended; nothing starts it behind the user's back and its
+    // log gets no second run appended.
+    w = open();
+    QVERIFY(w);
+    QCOMPARE(status(w), u"隧道客户端：已停止，退出码 5"_s);
+    QVERIFY(log(w).endsWith(u"last words on stderr"_s));
+    QCOMPARE(m_starter->watchedStarts, 1);
+    QCOMPARE(starts(), 1);
+    QCOMPARE(int(readFile(drivePath(u"frpc.log"_s)).count("stand-in tunnel client")), 1);
+
+    // The button still starts it.
+    w->findChild<QPushButton *>(u"Command1"_s)->click();
+    QCOMPARE(m_starter->watchedStarts, 2);
+    QTRY_COMPARE(starts(), 2);
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void TestTunnelLauncher::boundsTheShownOutput_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+    // 24 MB in one line; 24 MB in lines of 1000 characters.
+    QTest::newRow("one long line") << u"flood"_s << QByteArray("24000000\n");
+    QTest::newRow("long lines") << u"chatter"_s << QByteArray("24000000\n");
+}
+
+void TestTunnelLauncher::boundsTheShownOutput()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, bytes);
+    touch(mode, bytes);
+    touch(u"exit-code"_s, "0\n");
+    TunnelLauncherWindow *w = open();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(status(w).contains(u"已停止"_s), 30000);
+    // The newest lines are there; the tail is bounded in lines, in characters and per line.
+    const QStringList lines = log(w).split(u'\n');
+    QCOMPARE(lines.last(), u"last words on stderr"_s);
+    QVERIFY(lines.size() >= 2);
+    // The long line shows its start and ends with a mark that it was cut.
+    const QString longLine = lines.at(lines.size() - 2);
+    if (mode == u"flood"_s)
+        QVERIFY(longLine.contains(u"xxxx"_s) && longLine.endsWith(QChar(0x2026)));
+    else
+        QCOMPARE(longLine, QString(999, u'0'));
+    QVERIFY(lines.size() <= WatchedProcess::kKeptLines);
+    QVERIFY2(log(w).size() <= WatchedProcess::kKeptChars,
+             qPrintable(QString::number(log(w).size())));
+    for (const QString &line : lines)
+        QVERIFY2(line.size() <= WatchedProcess::kLineChars + 1, qPrintable(line.left(40)));
+    QVERIFY2(m_dialogs.shown.isEmpty(), qPrintable(m_dialogs.messages().join(u'|')));
+}
+
+void TestTunnelLauncher::keepsTheLogBounded()
+{
+    // An old log bigger than the limit is set aside before the next run appends to it.
+    touch(u"frpc.log"_s, QByteArray(WatchedProcess::kLogBytes + 10, 'o'));
+    touch(u"chatter"_s, "24000000\n");
+    touch(u"exit-code"_s, "0\n");
+    TunnelLauncherWindow *w = open();
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(status(w).contains(u"已停止"_s), 30000);
+    const QByteArray current = readFile(drivePath(u"frpc.log"_s));
+    const QByteArray old = readFile(drivePath(u"frpc.log.1"_s));
+    QVERIFY2(current.size() <= WatchedProcess::kLogBytes,
+             qPrintable(QString::number(current.size())));
+    QVERIFY2(old.size() <= WatchedProcess::kLogBytes, qPrintable(QString::number(old.size())));
+    QVERIFY(!old.isEmpty());
+    // One old file only, and the run's last words are kept.
+    QVERIFY(!QFile::exists(drivePath(u"frpc.log.2"_s)));
+    QVERIFY((old + current).endsWith("\nlast words on stderr\n"));
+    QVERIFY(!(old + current).contains("oooo"));
 }
 
 QTEST_MAIN(TestTunnelLauncher)
