@@ -115,9 +115,10 @@ void playIn(const QString &window, const QString &value,
     w->load();
     w->show();
     // The server-data window lists music at Load; the video windows list videos.
-    t.ctx->musicCaption.set(window == u"musickqserver_data_Data"_s
-                                ? t.ctx->text(u"MusicModeBanner"_s)
-                                : u"正在播放MP4..."_s);
+    if (window == u"musickqserver_data_Data"_s)
+        t.ctx->musicCaption.setMusicMode(t.ctx->text(u"MusicModeBanner"_s));
+    else
+        t.ctx->musicCaption.set(u"正在播放MP4..."_s);
     w->onPlayClicked();
     QVERIFY(!player->played.isEmpty());
     check(w.get());
