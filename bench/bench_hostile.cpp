@@ -234,7 +234,10 @@ int main(int argc, char *argv[])
         Figure f;
         f.window = name;
         const bool videos = name == QStringLiteral("musicav") || name == QStringLiteral("av2");
-        ctx.musicCaption.set(videos ? QStringLiteral("正在播放MP4...") : musicMode);
+        if (videos)
+            ctx.musicCaption.set(QStringLiteral("正在播放MP4..."));
+        else
+            ctx.musicCaption.setMusicMode(musicMode);
         spin(settle);
         probe.reset();
         QWidget *w = nullptr;
@@ -260,7 +263,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s shows no list\n", qPrintable(name));
             return 1;
         }
-        ctx.musicCaption.set(videos ? QStringLiteral("正在播放MP4...") : musicMode);
+        if (videos)
+            ctx.musicCaption.set(QStringLiteral("正在播放MP4..."));
+        else
+            ctx.musicCaption.setMusicMode(musicMode);
         f.rows = list->model()->rowCount();
         for (int row = 0; row < f.rows; ++row) {
             probe.reset();
