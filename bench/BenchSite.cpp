@@ -1,7 +1,10 @@
 #include "BenchSite.h"
+#include "BenchSupport.h"
 
 #include "catalogue/EmbeddedSchema.h"
 #include "platform/Failure.h"
+#include "startup/Client.h"
+#include "startup/CommandLine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -206,6 +209,19 @@ bool setTvIp(const BenchSite &site, const QString &tvIp)
         }
         return true;
     });
+}
+
+std::unique_ptr<Client> startClient(const BenchSite &site)
+{
+    CommandLineOptions options;
+    options.driveC = site.driveC;
+    options.configFile = site.configFile;
+    try {
+        return makeClient(options, std::make_unique<PrintingDialogs>());
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return nullptr;
+    }
 }
 
 } // namespace site::bench

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+namespace site {
+struct Client;
+}
 
 namespace site::bench {
 
@@ -30,5 +35,7 @@ bool ensureSite(const BenchSite &site, int articles, bool fresh);
 bool ensureServerData(const BenchSite &site);
 // Points the settings row at another TV server (an empty TV list when no row lies on it).
 bool setTvIp(const BenchSite &site, const QString &tvIp);
+// A client on the site as main makes it, its boxes printed; null (and printed why) on failure.
+std::unique_ptr<Client> startClient(const BenchSite &site);
 
 } // namespace site::bench

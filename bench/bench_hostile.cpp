@@ -205,16 +205,8 @@ int main(int argc, char *argv[])
     const BenchSite site = siteAt(data);
     if (!ensureSite(site, 100, true) || !ensureServerData(site)) return 1;
 
-    CommandLineOptions options;
-    options.driveC = site.driveC;
-    options.configFile = site.configFile;
-    std::unique_ptr<Client> client;
-    try {
-        client = makeClient(options, std::make_unique<PrintingDialogs>());
-    } catch (const Failure &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    const std::unique_ptr<Client> client = startClient(site);
+    if (!client) return 2;
     AppContext &ctx = *client->ctx;
     const QStringList values = hostileValues(site.root);
     if (!addHostileRows(site, values, ctx.text(QStringLiteral("AvTag")))) return 1;

@@ -74,16 +74,8 @@ int main(int argc, char *argv[])
     const BenchSite site = siteAt(data.isEmpty() ? defaultSiteRoot(rows) : data);
     if (!ensureSite(site, rows, fresh) || !ensureServerData(site)) return 1;
 
-    CommandLineOptions options;
-    options.driveC = site.driveC;
-    options.configFile = site.configFile;
-    std::unique_ptr<Client> client;
-    try {
-        client = makeClient(options, std::make_unique<PrintingDialogs>());
-    } catch (const Failure &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    const std::unique_ptr<Client> client = startClient(site);
+    if (!client) return 2;
     AppContext &ctx = *client->ctx;
     if (runMain(ctx) != FirstWindow::TvPlayer) {
         std::fprintf(stderr, "start-up did not open the TV player\n");
