@@ -68,22 +68,22 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("both") << QStringList{u"--keep-log"_s, u"/tmp/x/frpc.log"_s,
+        QTest::newRow("both") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s,
                                              u"--while-pid"_s, u"4242"_s}
                               << true;
         QTest::newRow("pid first")
-            << QStringList{u"--while-pid"_s, u"4242"_s, u"--keep-log"_s, u"/tmp/x/frpc.log"_s}
+            << QStringList{u"--while-pid"_s, u"4242"_s, u"--keep-log"_s, u"drive_c/frpc.log"_s}
             << true;
-        QTest::newRow("no pid") << QStringList{u"--keep-log"_s, u"/tmp/x/frpc.log"_s} << false;
+        QTest::newRow("no pid") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s} << false;
         QTest::newRow("no log") << QStringList{u"--while-pid"_s, u"4242"_s} << false;
         QTest::newRow("pid not a number")
-            << QStringList{u"--keep-log"_s, u"/tmp/x/frpc.log"_s, u"--while-pid"_s, u"12ab"_s}
+            << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s, u"--while-pid"_s, u"12ab"_s}
             << false;
-        QTest::newRow("pid zero") << QStringList{u"--keep-log"_s, u"/tmp/x/frpc.log"_s,
+        QTest::newRow("pid zero") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s,
                                                  u"--while-pid"_s, u"0"_s}
                                   << false;
         QTest::newRow("pid missing")
-            << QStringList{u"--keep-log"_s, u"/tmp/x/frpc.log"_s, u"--while-pid"_s} << false;
+            << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s, u"--while-pid"_s} << false;
     }
 
     void parsesTheLogKeeper()
@@ -97,7 +97,7 @@ private slots:
             QVERIFY(error.startsWith(u"用法：siteclient"_s));
             return;
         }
-        QCOMPARE(options->keepLog, u"/tmp/x/frpc.log"_s);
+        QCOMPARE(options->keepLog, u"drive_c/frpc.log"_s);
         QCOMPARE(options->whilePid, 4242);
         QVERIFY(!options->help && !options->version && options->setSecret.isEmpty());
     }
