@@ -1,6 +1,7 @@
 #include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
+#include "platform/WatchedProcess.h"
 #include "startup/Client.h"
 #include "startup/Fonts.h"
 #include "startup/Startup.h"
@@ -27,6 +28,12 @@ int main(int argc, char *argv[])
         std::printf("%s\n", qPrintable(options->help ? site::helpText() : site::versionText()));
         return 0;
     }
+    if (!options->keepLog.isEmpty()) {
+        // Started by a client that has exited and left its tunnel client running; needs no
+        // application object.
+        site::WatchedProcess::keepLog(options->keepLog, options->whilePid);
+        return 0;
+    }
     if (!options->setSecret.isEmpty()) {
         // Storing a secret needs no window system: it runs from a terminal and exits.
         QCoreApplication app(argc, argv);
@@ -45,6 +52,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
+    // A tunnel client still running when the client exits gets this program as its log keeper.
+    client->ctx->tunnelClient.setLogKeeper(QCoreApplication::applicationFilePath());
     if (site::runMain(*client->ctx) == site::FirstWindow::None) return 1;
     return QApplication::exec();
 }

@@ -5,8 +5,57 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
 
 namespace site {
+
+namespace {
+
+// When the process pid started (clock ticks after boot), or nothing when it does not run; a
+// zombie has ended. Another process that gets the same pid later has another start.
+std::optional<qulonglong> startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold anything; after it come the state and, 19
+    // fields on, the start time.
+    const qsizetype paren = line.lastIndexOf(')');
+    if (paren < 0) return std::nullopt;
+    const QList<QByteArray> fields = line.mid(paren + 2).split(' ');
+    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X") return std::nullopt;
+    bool ok = false;
+    const qulonglong start = fields.at(19).toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    return start;
+}
+
+// Nobody reads the log once its watcher is gone: the keeper bounds it while the child runs.
+void startLogKeeper(const QString &program, const QString &logFile, qint64 pid)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(program);
+    Q_UNUSED(logFile);
+    Q_UNUSED(pid);
+#else
+    if (program.isEmpty()) return;
+    QProcess keeper;
+    keeper.setProgram(program);
+    keeper.setArguments({QStringLiteral("--keep-log"), QFileInfo(logFile).absoluteFilePath(),
+                         QStringLiteral("--while-pid"), QString::number(pid)});
+    keeper.setStandardInputFile(QProcess::nullDevice());
+    keeper.setStandardOutputFile(QProcess::nullDevice());
+    keeper.setStandardErrorFile(QProcess::nullDevice());
+    keeper.startDetached(); // the client is going away: there is nobody to tell of a failure
+#endif
+}
+
+} // namespace
 
 WatchedProcess::WatchedProcess(QObject *parent) : QObject(parent)
 {
@@ -21,9 +70,12 @@ WatchedProcess::~WatchedProcess()
         return;
     }
     // QProcess kills its child when it is destroyed; the tunnel is a service for the site and
-    // stays up when the client exits, so the running process object is left behind on purpose.
+    // stays up when the client exits, so the running process object is left behind on purpose
+    // until its child ends.
     m_process->disconnect(this);
     m_process->setParent(nullptr);
+    connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    startLogKeeper(m_logKeeper, m_logFile, m_process->processId());
 }
 
 bool WatchedProcess::isRunning() const
@@ -51,7 +103,7 @@ void WatchedProcess::start(const QString &program, const QStringList &arguments,
             [this](int code, QProcess::ExitStatus status) { onFinished(code, int(status)); });
 
     m_logFile = logFile;
-    rotateLog();
+    rotateLog(logFile);
     m_offset = QFileInfo(logFile).size();
     m_partial.clear();
     m_lineCut = false;
@@ -93,7 +145,7 @@ void WatchedProcess::readLog()
         added = take(chunk) || added;
     }
     f.close();
-    if (size > kLogBytes) rotateLog();
+    if (size > kLogBytes && rotateLog(m_logFile)) m_offset = 0;
     if (added) emit changed();
 }
 
@@ -131,22 +183,37 @@ void WatchedProcess::endLine()
     }
 }
 
-void WatchedProcess::rotateLog()
+bool WatchedProcess::rotateLog(const QString &logFile)
 {
-    // The running client appends to its open log, so the log is copied aside and emptied in
+    // The running program appends to its open log, so the log is copied aside and emptied in
     // place: a renamed file would go on growing under its new name.
-    QFile log(m_logFile);
-    if (!log.open(QIODevice::ReadWrite)) return;
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
+#ifdef Q_OS_UNIX
+    // A keeper of an older run and a watcher of a newer one may share the log: one at a time.
+    if (::flock(log.handle(), LOCK_EX) != 0) return false;
+#endif
     const qint64 size = log.size();
-    if (size <= kLogBytes) return;
-    if (!log.seek(size - kLogBytes)) return;
+    if (size <= kLogBytes) return false;
+    if (!log.seek(size - kLogBytes)) return false;
     const QByteArray tail = log.read(kLogBytes);
-    QFile old(m_logFile + QStringLiteral(".1"));
+    QFile old(logFile + QStringLiteral(".1"));
     if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate) || old.write(tail) != tail.size())
-        return;
+        return false;
     old.close();
-    log.resize(0);
-    m_offset = 0;
+    return log.resize(0);
+}
+
+void WatchedProcess::keepLog(const QString &logFile, qint64 pid)
+{
+    // Polled rather than told: the keeper is no parent of the process and may not wait for it.
+    const std::optional<qulonglong> started = startOf(pid);
+    if (!started) return;
+    do {
+        rotateLog(logFile);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    } while (startOf(pid) == started);
+    rotateLog(logFile); // its last words too
 }
 
 void WatchedProcess::onFinished(int exitCode, int exitStatus)

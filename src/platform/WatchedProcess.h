@@ -12,7 +12,8 @@ namespace site {
 // A long-running child program that the client watches: whether it runs, how it ended and the
 // last lines it wrote. Its output goes to a log file rather than a pipe, so it can outlive the
 // window that shows it and the client itself, whose exit leaves it running. While the client
-// watches it, the log is kept bounded (see kLogBytes) and only a bounded tail is read and kept.
+// watches it, the log is kept bounded (see kLogBytes) and only a bounded tail is read and kept;
+// once the client is gone, a log keeper (see setLogKeeper) keeps it bounded.
 class WatchedProcess : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,18 @@ public:
     // Starts the program with its output and errors appended to logFile. Throws Failure when it
     // cannot be started. The caller makes sure it does not run already.
     void start(const QString &program, const QStringList &arguments, const QString &logFile);
+
+    // The program that keeps the log bounded when this object goes while its child still runs:
+    // started detached as PROGRAM --keep-log LOG --while-pid PID, it runs keepLog. Without one
+    // (the default) nothing is started. Not on Windows.
+    void setLogKeeper(const QString &program) { m_logKeeper = program; }
+
+    // The one rule that keeps a log bounded while a program appends to it: once it is bigger
+    // than kLogBytes, its newest kLogBytes replace <log>.1 and it is emptied in place. True when
+    // it was set aside.
+    static bool rotateLog(const QString &logFile);
+    // Applies rotateLog about once a second for as long as the process pid runs, then returns.
+    static void keepLog(const QString &logFile, qint64 pid);
 
     bool isRunning() const;
     qint64 processId() const;
@@ -54,13 +67,12 @@ private:
     // Splits new output into lines; true when a line was completed.
     bool take(const QByteArray &chunk);
     void endLine();
-    // Keeps the log's newest kLogBytes in <log>.1 and empties the log once it is bigger.
-    void rotateLog();
     void onFinished(int exitCode, int exitStatus);
 
     QProcess *m_process = nullptr;
     QTimer m_poll;
     QString m_logFile;
+    QString m_logKeeper;
     qint64 m_offset = 0;
     QByteArray m_partial; // the line being written, at most kLineChars bytes of it
     bool m_lineCut = false;

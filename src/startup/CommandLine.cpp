@@ -96,7 +96,9 @@ std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments,
         const bool driveC = a == QLatin1String("--drive-c");
         const bool config = a == QLatin1String("--config");
         const bool secret = a == QLatin1String("--set-secret");
-        if ((driveC || config || secret) && i + 1 < arguments.size()) {
+        const bool keepLog = a == QLatin1String("--keep-log");
+        const bool whilePid = a == QLatin1String("--while-pid");
+        if ((driveC || config || secret || keepLog || whilePid) && i + 1 < arguments.size()) {
             const QString value = arguments.at(++i);
             if (driveC && !DriveC::isWindows())
                 options.driveC = value;
@@ -107,11 +109,20 @@ std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments,
                     return fail(QStringLiteral("--set-secret 只认 %1 或 %2，而不是：%3")
                                     .arg(kDatabasePassword, kVideoAccessCode, value));
                 options.setSecret = value;
+            } else if (keepLog)
+                options.keepLog = value;
+            else if (whilePid) {
+                bool number = false;
+                options.whilePid = value.toLongLong(&number);
+                if (!number || options.whilePid <= 0)
+                    return fail(QStringLiteral("--while-pid 要一个进程号，而不是：%1").arg(value));
             }
             continue;
         }
         return fail(QStringLiteral("不认识的参数：%1").arg(a));
     }
+    if (options.keepLog.isEmpty() != (options.whilePid == 0))
+        return fail(QStringLiteral("--keep-log 和 --while-pid 要一起给出"));
     return options;
 }
 
@@ -136,6 +147,9 @@ QString helpText()
                "  --config 配置文件  客户端自己的配置（数据库后端、文字），默认：%2\n"
                "  --set-secret 名称  从标准输入读一个秘密（DatabasePassword 或 VideoAccessCode）"
                "存入凭据库后退出\n"
+               "  --keep-log 日志 --while-pid 进程号\n"
+               "                     在该进程运行期间把日志保持在约 1 MiB，进程结束后退出"
+               "（客户端退出时为仍在运行的隧道客户端自己启动）\n"
                "  --help, -h         显示这段说明后退出\n"
                "  --version          显示版本后退出\n"
                "\n"

@@ -14,13 +14,17 @@ struct CommandLineOptions
     QString setSecret;    // --set-secret NAME: store that secret from standard input and exit
     bool help = false;    // --help: print helpText() and exit
     bool version = false; // --version: print versionText() and exit
+    // --keep-log FILE --while-pid PID: keep that log bounded while the process runs, then exit
+    // (the client starts this itself for the tunnel client it leaves running).
+    QString keepLog;
+    qint64 whilePid = 0;
 };
 
 class CredentialStore;
 
 // Parses --drive-c DIR, --config FILE, --set-secret NAME (DatabasePassword or VideoAccessCode),
-// --help and --version. On a bad command line returns nothing and puts the usage and the reason
-// into error.
+// --keep-log FILE with --while-pid PID, --help and --version. On a bad command line returns
+// nothing and puts the usage and the reason into error.
 std::optional<CommandLineOptions> parseCommandLine(const QStringList &arguments, QString *error);
 QString defaultConfigFile();
 

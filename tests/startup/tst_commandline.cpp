@@ -63,12 +63,52 @@ private slots:
         QVERIFY(version && version->version && !version->help);
     }
 
+    // The log keeper's options come together, with a pid.
+    void parsesTheLogKeeper_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("both") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s,
+                                             u"--while-pid"_s, u"4242"_s}
+                              << true;
+        QTest::newRow("pid first")
+            << QStringList{u"--while-pid"_s, u"4242"_s, u"--keep-log"_s, u"drive_c/frpc.log"_s}
+            << true;
+        QTest::newRow("no pid") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s} << false;
+        QTest::newRow("no log") << QStringList{u"--while-pid"_s, u"4242"_s} << false;
+        QTest::newRow("pid not a number")
+            << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s, u"--while-pid"_s, u"12ab"_s}
+            << false;
+        QTest::newRow("pid zero") << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s,
+                                                 u"--while-pid"_s, u"0"_s}
+                                  << false;
+        QTest::newRow("pid missing")
+            << QStringList{u"--keep-log"_s, u"drive_c/frpc.log"_s, u"--while-pid"_s} << false;
+    }
+
+    void parsesTheLogKeeper()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, valid);
+        QString error;
+        const auto options = parseCommandLine(QStringList{u"siteclient"_s} + arguments, &error);
+        QCOMPARE(bool(options), valid);
+        if (!valid) {
+            QVERIFY(error.startsWith(u"用法：siteclient"_s));
+            return;
+        }
+        QCOMPARE(options->keepLog, u"drive_c/frpc.log"_s);
+        QCOMPARE(options->whilePid, 4242);
+        QVERIFY(!options->help && !options->version && options->setSecret.isEmpty());
+    }
+
     void helpNamesEveryOptionAndFile()
     {
         const QString help = helpText();
         for (const QString &word :
-             {u"--drive-c"_s, u"--config"_s, u"--set-secret"_s, u"--help"_s, u"--version"_s,
-              u"servertemptv.txt"_s, u"frpc.ini"_s, defaultConfigFile(), u"凭据库"_s})
+             {u"--drive-c"_s, u"--config"_s, u"--set-secret"_s, u"--keep-log"_s, u"--while-pid"_s,
+              u"--help"_s, u"--version"_s, u"servertemptv.txt"_s, u"frpc.ini"_s,
+              defaultConfigFile(), u"凭据库"_s})
             QVERIFY2(help.contains(word), qPrintable(word));
     }
 
