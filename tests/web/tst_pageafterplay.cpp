@@ -67,7 +67,10 @@ private slots:
 
         tabs->setCurrentIndex(Mp3Window::kUploadTab);
         QVERIFY2(m.window->browser(), qPrintable(m.s.t.dialogs.messages().join(u"; "_s)));
-        QVERIFY2(m.s.waitForRequest(kUploadPath), qPrintable(m.s.requests().join(u", "_s)));
+        // The first page starts the engine, which takes long on a loaded machine or under the
+        // sanitizers.
+        QVERIFY2(m.s.waitForRequest(kUploadPath, 90000),
+                 qPrintable(m.s.requests().join(u", "_s)));
         QTRY_VERIFY(m.window->browser()->widget()->isVisible());
         // The video is back in its place in the player.
         QWidget *video = nullptr;
