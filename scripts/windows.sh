@@ -245,7 +245,7 @@ nice -n 19 cmake -G Ninja -S "$ROOT" -B "$BUILD" \
   -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSITECLIENT_BENCH=OFF
 log "building the client for Windows"
 nice -n 19 cmake --build "$BUILD" --parallel "$JOBS"
 
