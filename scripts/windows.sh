@@ -142,7 +142,7 @@ QT_CONFIGURE=(
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_direct2d=OFF
 )
 
-# Fetches and unpacks qtbase and sqlite3, makes the SQLite amalgamation and applies the two
+# Fetches and unpacks qtbase and sqlite3, makes the SQLite amalgamation and applies the three
 # fixes Debian's source needs for this build; the result lands in $1 only once it is whole.
 prepare_qt_source() {
   local dest=$1 work="$1.work"
@@ -167,6 +167,11 @@ prepare_qt_source() {
   [ -n "$line" ] || die "the dynamicgl line in isSoftwareGl() was not found in $f"
   sed -i "${line}s/.*/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/" "$f"
   # The tablet support's wintab.h is not in Debian's source: FEATURE_tabletevent=OFF above.
+  # Gui has the DirectWrite font database only with Direct2D; the plugin asks for DirectWrite alone.
+  f="$work/qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp"
+  [ "$(grep -c '^#if QT_CONFIG(directwrite3)$' "$f")" -eq 2 ] ||
+    die "the two directwrite3 lines were not found in $f"
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$f"
 
   mv "$work/qtbase" "$dest"
   rm -rf "$work"
