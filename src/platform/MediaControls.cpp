@@ -1,8 +1,20 @@
 #include "platform/MediaControls.h"
 
+#ifndef Q_OS_WIN
 #include "platform/MprisService.h"
+#endif
 
 namespace site {
+
+#ifdef Q_OS_WIN
+// Windows has no session bus: no MPRIS service is ever made there.
+class MprisService
+{
+public:
+    void update() {}
+    QString busName() const { return {}; }
+};
+#endif
 
 MediaControls::MediaControls() = default;
 
@@ -14,8 +26,10 @@ void MediaControls::setTarget(MediaTarget *target)
     if (!m_tried && target) {
         // Published with the first player window: a client that opens none takes no bus name.
         m_tried = true;
+#ifndef Q_OS_WIN
         auto mpris = std::make_unique<MprisService>(*this);
         if (mpris->publish()) m_mpris = std::move(mpris);
+#endif
     }
     update();
 }

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The Windows build, made on Debian: installs the MinGW-w64 cross tools, cross-builds Qt for
+# Windows once from Debian's own qtbase source into a cache outside the checkout, then configures
+# and builds the client for Windows.
+#
+#   scripts/windows.sh [--qt DIR] [--qt-only] [--check]
+#
+#   --qt DIR    use a Qt for Windows that is already built (DIR holds bin/, lib/cmake/Qt6/ ...)
+#   --qt-only   stop once the Qt cache is complete (prints its folder)
+#   --check     run the Windows tests under Wine (not there yet: fails saying so)
+#
+# The Qt cache is ${XDG_CACHE_HOME:-$HOME/.cache}/siteclient/qt-6.4.2-mingw-HASH, HASH being the
+# hash of the Qt part of this script, the toolchain file and the versions of the packages it is
+# made from. It counts as complete only once its stamp file "complete" exists (written last);
+# a stopped build carries on where it stopped when the script is run again.
+# Long steps run under nice; JOBS (default: the number of cores) sets the build's parallelism.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+SELF="$ROOT/scripts/windows.sh"
+TOOLCHAIN="$ROOT/cmake/mingw-w64.cmake"
+CACHE_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/siteclient"
+JOBS="${JOBS:-$(nproc)}"
+
+QT_GIVEN=""
+QT_ONLY=0
+CHECK=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --qt) [ $# -ge 2 ] || { echo "--qt needs a folder" >&2; exit 2; }; QT_GIVEN=$(cd "$2" && pwd); shift 2 ;;
+    --qt-only) QT_ONLY=1; shift ;;
+    --check) CHECK=1; shift ;;
+    -h|--help) sed -n '2,17p' "$SELF" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+
+log() { printf '[windows %s] %s\n' "$(date -u +%H:%M:%S)" "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+# ---------------------------------------------------------------------------------------------
+# Tools
+TOOL_PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  wine64 wine nsis tcl xvfb xauth
+  build-essential cmake ninja-build dpkg-dev xz-utils
+  qt6-base-dev qt6-base-dev-tools
+)
+
+install_tools() {
+  local missing=() p
+  for p in "${TOOL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ "${#missing[@]}" -eq 0 ] && return
+  local SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Debian source packages through a private sources list and lists folder: the machine's own apt
+# set-up is read (to find its Debian mirror) but never changed.
+CODENAME=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+APT_PRIV="$CACHE_ROOT/apt-src"
+APT_OPTS=(
+  -o "Dir::Etc::SourceList=$APT_PRIV/sources.list"
+  -o "Dir::Etc::SourceParts=$APT_PRIV/sources.list.d"
+  -o "Dir::State::Lists=$APT_PRIV/lists"
+  -o "Dir::Cache=$APT_PRIV/cache"
+)
+
+# The first enabled "deb" source of the machine that serves the release itself (not -security,
+# not -updates), in either the one-line or the deb822 format.
+debian_mirror() {
+  local files=() f
+  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+  for f in /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
+  if [ "${#files[@]}" -gt 0 ]; then
+    awk -v rel="$CODENAME" '
+      $1 == "deb" || $1 == "deb-src" {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == rel) { print $i; exit }
+      }' "${files[@]}" | head -n1 | grep . && return
+  fi
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v rel="$CODENAME" '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && enabled != "no" && (" " suites " ") ~ (" " rel " ")) {
+          split(uris, u, " "); print u[1]; found = 1; exit
+        }
+        types = ""; uris = ""; suites = ""; enabled = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^#/ { next }
+      tolower($1) == "types:"   { $1 = ""; types = $0 }
+      tolower($1) == "uris:"    { $1 = ""; uris = $0 }
+      tolower($1) == "suites:"  { $1 = ""; suites = $0 }
+      tolower($1) == "enabled:" { enabled = tolower($2) }
+      END { if (!found) flush() }' "$f" | sed 's/^ *//' | head -n1 | grep . && return
+  done
+  return 1
+}
+
+private_apt_update() {
+  mkdir -p "$APT_PRIV/sources.list.d" "$APT_PRIV/lists/partial" "$APT_PRIV/cache/archives/partial"
+  local mirror signed=""
+  mirror=$(debian_mirror) || die "no Debian mirror for $CODENAME found in the machine's apt sources"
+  [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] &&
+    signed="[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] "
+  printf 'deb-src %s%s %s main\n' "$signed" "$mirror" "$CODENAME" > "$APT_PRIV/sources.list"
+  if ! apt-get "${APT_OPTS[@]}" update -qq; then
+    ls "$APT_PRIV/lists/"*Sources* >/dev/null 2>&1 || die "apt-get update of the source lists failed"
+    log "apt-get update of the source lists failed; using the lists fetched before"
+  fi
+}
+
+src_version() {  # the newest version of a source package in the private lists
+  apt-cache "${APT_OPTS[@]}" showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2 }' |
+    sort -V | tail -n1
+}
+
+pkg_version() { dpkg-query -W -f='${Version}' "$1"; }
+
+# >>> qt part: everything from here to the closing mark goes into the cache's hash
+QT_VERSION=6.4.2
+QT_TARGETS=(Core Gui Widgets Sql Network Test
+            QWindowsIntegrationPlugin QWindowsVistaStylePlugin QOffscreenIntegrationPlugin
+            QODBCDriverPlugin QSQLiteDriverPlugin)
+QT_CONFIGURE=(
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF
+  -DFEATURE_sql_odbc=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF
+  -DFEATURE_sql_mysql=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF
+  -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_direct2d=OFF
+)
+
+# Fetches and unpacks qtbase and sqlite3, makes the SQLite amalgamation and applies the three
+# fixes Debian's source needs for this build; the result lands in $1 only once it is whole.
+prepare_qt_source() {
+  local dest=$1 work="$1.work"
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get "${APT_OPTS[@]}" source --download-only \
+      "qt6-base=$QT_SRC_VERSION" "sqlite3=$SQLITE_SRC_VERSION")
+  log "unpacking the sources"
+  dpkg-source -x "$work"/qt6-base_*.dsc "$work/qtbase" > "$work/unpack.log"
+  dpkg-source -x "$work"/sqlite3_*.dsc "$work/sqlite3" >> "$work/unpack.log"
+
+  log "making the SQLite amalgamation"
+  mkdir -p "$work/sqlite-build"
+  (cd "$work/sqlite-build" && ../sqlite3/configure > configure.log 2>&1 &&
+     nice -n 19 make sqlite3.c > make.log 2>&1) || die "SQLite amalgamation failed: $work/sqlite-build"
+  mkdir -p "$work/qtbase/src/3rdparty/sqlite"
+  cp "$work/sqlite-build/sqlite3.c" "$work/sqlite-build/sqlite3.h" \
+     "$work/sqlite3/src/sqlite3ext.h" "$work/qtbase/src/3rdparty/sqlite/"
+
+  # Without OpenGL the Windows platform plugin still uses OpenGL types in isSoftwareGl().
+  local f="$work/qtbase/src/plugins/platforms/windows/qwindowswindow.cpp" line
+  line=$(awk '/isSoftwareGl\(\)/ { f = 1 } f && /^#if QT_CONFIG\(dynamicgl\)$/ { print NR; exit }' "$f")
+  [ -n "$line" ] || die "the dynamicgl line in isSoftwareGl() was not found in $f"
+  sed -i "${line}s/.*/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/" "$f"
+  # The tablet support's wintab.h is not in Debian's source: FEATURE_tabletevent=OFF above.
+  # Gui has the DirectWrite font database only with Direct2D; the plugin asks for DirectWrite alone.
+  f="$work/qtbase/src/plugins/platforms/windows/qwindowsintegration.cpp"
+  [ "$(grep -c '^#if QT_CONFIG(directwrite3)$' "$f")" -eq 2 ] ||
+    die "the two directwrite3 lines were not found in $f"
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$f"
+
+  mv "$work/qtbase" "$dest"
+  rm -rf "$work"
+}
+
+build_qt() {
+  local dir=$1
+  local src="$dir/qtbase" build="$dir/build" prefix="$dir/qt"
+  [ -f "$src/.prepared" ] || { rm -rf "$src"; prepare_qt_source "$src"; touch "$src/.prepared"; }
+  if [ ! -f "$build/.configured" ]; then
+    rm -rf "$build"
+    log "configuring qtbase $QT_VERSION for x86_64-w64-mingw32"
+    nice -n 19 cmake -G Ninja -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+      -DCMAKE_INSTALL_PREFIX="$prefix" "${QT_CONFIGURE[@]}" > "$dir/configure.log" 2>&1 ||
+      die "configuring Qt failed: $dir/configure.log"
+    touch "$build/.configured"
+  fi
+  log "building ${QT_TARGETS[*]} (-j$JOBS)"
+  nice -n 19 cmake --build "$build" --parallel "$JOBS" --target "${QT_TARGETS[@]}"
+  log "building the rest of qtbase's default targets (installing wants them all)"
+  nice -n 19 cmake --build "$build" --parallel "$JOBS"
+  log "installing into $prefix"
+  cmake --install "$build" > "$dir/install.log"
+  date -u +%FT%TZ > "$dir/complete"
+}
+# <<< qt part
+
+qt_cache_dir() {
+  local versions hash
+  versions="qt6-base-src=$QT_SRC_VERSION sqlite3-src=$SQLITE_SRC_VERSION"
+  versions+=" qt6-base-dev=$(pkg_version qt6-base-dev)"
+  versions+=" g++-mingw-w64-x86-64-posix=$(pkg_version g++-mingw-w64-x86-64-posix)"
+  versions+=" mingw-w64-common=$(pkg_version mingw-w64-common)"
+  hash=$( { sed -n '/^# >>> qt part/,/^# <<< qt part/p' "$SELF"; cat "$TOOLCHAIN"; echo "$versions"; } |
+          sha256sum | cut -c1-12)
+  echo "$CACHE_ROOT/qt-$QT_VERSION-mingw-$hash"
+}
+
+# ---------------------------------------------------------------------------------------------
+install_tools
+
+if [ -n "$QT_GIVEN" ]; then
+  QT_PREFIX="$QT_GIVEN"
+  [ -f "$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" ] || die "$QT_PREFIX is not a Qt for Windows"
+else
+  private_apt_update
+  # The host tools are Debian's Qt, so the Windows Qt is made from the very same version.
+  QT_SRC_VERSION=$(pkg_version qt6-base-dev)
+  case "$QT_SRC_VERSION" in "$QT_VERSION"*) ;; *) die "host Qt is $QT_SRC_VERSION, not $QT_VERSION" ;; esac
+  SQLITE_SRC_VERSION=$(src_version sqlite3)
+  [ -n "$SQLITE_SRC_VERSION" ] || die "no sqlite3 source package in the lists"
+  QT_CACHE=$(qt_cache_dir)
+  QT_PREFIX="$QT_CACHE/qt"
+  if [ -f "$QT_CACHE/complete" ]; then
+    log "Qt for Windows: $QT_PREFIX (cached)"
+  else
+    mkdir -p "$QT_CACHE"
+    exec 9> "$QT_CACHE/.lock"
+    flock -n 9 || die "another run is building $QT_CACHE"
+    log "Qt for Windows: building into $QT_CACHE"
+    build_qt "$QT_CACHE"
+    log "Qt for Windows: $QT_PREFIX (complete)"
+  fi
+fi
+
+if [ "$QT_ONLY" -eq 1 ]; then
+  echo "$QT_PREFIX"
+  exit 0
+fi
+
+# ---------------------------------------------------------------------------------------------
+# The client, built for Windows with that Qt.
+BUILD="$ROOT/build-windows"
+log "configuring the client for Windows in $BUILD"
+nice -n 19 cmake -G Ninja -S "$ROOT" -B "$BUILD" \
+  -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSITECLIENT_BENCH=OFF
+log "building the client for Windows"
+nice -n 19 cmake --build "$BUILD" --parallel "$JOBS"
+
+if [ "$CHECK" -eq 1 ]; then
+  die "--check: the Windows tests under Wine are not built yet"
+fi
