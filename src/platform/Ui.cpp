@@ -14,6 +14,10 @@ namespace site {
 namespace {
 const char kSpokenName[] = "spokenName";
 
+// The most space a control showing outside text asks for.
+constexpr QSize kLargestHint{960, 240};
+constexpr QSize kLargestMinimumHint{320, 120};
+
 // A control whose text may come from outside: its wish for space is bounded, so a title of a
 // million characters or thousands of lines neither stretches its window beyond what can be
 // painted nor makes its layout ask for more. Such text is clipped.
@@ -21,15 +25,11 @@ template <typename Control> class Bounded : public Control
 {
 public:
     using Control::Control;
-    QSize sizeHint() const override { return Control::sizeHint().boundedTo(kLargest); }
+    QSize sizeHint() const override { return Control::sizeHint().boundedTo(kLargestHint); }
     QSize minimumSizeHint() const override
     {
-        return Control::minimumSizeHint().boundedTo(kLargestMinimum);
+        return Control::minimumSizeHint().boundedTo(kLargestMinimumHint);
     }
-
-private:
-    static constexpr QSize kLargest{960, 240};
-    static constexpr QSize kLargestMinimum{320, 120};
 };
 
 // A label for values: a text of more than kLongText characters is measured and painted by its
@@ -41,11 +41,11 @@ public:
     using Bounded<QLabel>::Bounded;
     QSize sizeHint() const override
     {
-        return isLong() ? measured().boundedTo(QSize(960, 240)) : Bounded<QLabel>::sizeHint();
+        return isLong() ? measured().boundedTo(kLargestHint) : Bounded<QLabel>::sizeHint();
     }
     QSize minimumSizeHint() const override
     {
-        return isLong() ? measured().boundedTo(QSize(320, 120))
+        return isLong() ? measured().boundedTo(kLargestMinimumHint)
                         : Bounded<QLabel>::minimumSizeHint();
     }
 

@@ -50,20 +50,28 @@ QStringList ClientConfig::textKeys()
     return keys;
 }
 
-QString ClientConfig::defaultText(const QString &key)
+namespace {
+
+const TextDefault *findDefault(const QString &key)
 {
     for (const TextDefault &d : kDefaults) {
-        if (key == QLatin1String(d.key)) return QString::fromUtf8(d.value);
+        if (key == QLatin1String(d.key)) return &d;
     }
-    return {};
+    return nullptr;
+}
+
+} // namespace
+
+QString ClientConfig::defaultText(const QString &key)
+{
+    const TextDefault *d = findDefault(key);
+    return d ? QString::fromUtf8(d->value) : QString();
 }
 
 bool ClientConfig::isRequiredText(const QString &key)
 {
-    for (const TextDefault &d : kDefaults) {
-        if (key == QLatin1String(d.key)) return d.required;
-    }
-    return false;
+    const TextDefault *d = findDefault(key);
+    return d && d->required;
 }
 
 QString ClientConfig::text(const QString &key) const
