@@ -187,14 +187,15 @@ void ServerDataWindow::onDownloadClicked()
 {
     if (m_data->eof()) return;
     // Built as play builds it: a column the row lacks skips the step, and the browser is not
-    // started with a part of an address.
+    // started with a part of an address. An address that is no web address is refused aloud,
+    // as in every other window.
     QString address;
     bool built = false;
     step([&] {
         address = playAddress();
         built = true;
     });
-    if (built) step([&] { openInBrowser(address); });
+    if (built) openInBrowser(address);
 }
 
 void ServerDataWindow::onWebClicked()

@@ -573,6 +573,20 @@ private slots:
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
+    // A media base that is no web address: the download starts nothing and says why.
+    void serverDataDownloadRefusesAnAddressThatIsNoWebAddress()
+    {
+        ServerData s;
+        auto [w, player] = s.open<ServerDataWindow>();
+        s.t.ctx->state.MediaBaseUrl = QStringLiteral("javascript:alert(1)//");
+        click(w, "Command3");
+        click(w, "Command4");
+        QVERIFY(s.t.starter.started.isEmpty());
+        QCOMPARE(s.t.dialogs.messages().size(), 1);
+        QVERIFY2(s.t.dialogs.messages()[0].contains(QStringLiteral("javascript:alert(1)//")),
+                 qPrintable(s.t.dialogs.messages()[0]));
+    }
+
     // A category or directory named like the music banner: its featured list is a video list,
     // and its rows play as videos.
     void categoryNamedLikeTheBannerPlaysAsVideo_data()
