@@ -2,9 +2,9 @@
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "platform/WatchedProcess.h"
-#include "startup/Client.h"
-#include "startup/Fonts.h"
-#include "startup/Startup.h"
+#include "app/Client.h"
+#include "app/Fonts.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <cstdio>

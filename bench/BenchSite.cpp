@@ -3,8 +3,8 @@
 
 #include "catalogue/EmbeddedSchema.h"
 #include "platform/Failure.h"
-#include "startup/Client.h"
-#include "startup/CommandLine.h"
+#include "app/Client.h"
+#include "app/CommandLine.h"
 
 #include <QDateTime>
 #include <QDir>

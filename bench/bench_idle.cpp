@@ -10,11 +10,11 @@
 
 #include "platform/Failure.h"
 #include "players/PlayerWindow.h"
-#include "startup/AppContext.h"
-#include "startup/Client.h"
-#include "startup/CommandLine.h"
-#include "startup/Fonts.h"
-#include "startup/Startup.h"
+#include "core/AppContext.h"
+#include "app/Client.h"
+#include "app/CommandLine.h"
+#include "app/Fonts.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,11 +13,11 @@
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
 #include "players/TvPlayerWindow.h"
-#include "startup/AppContext.h"
-#include "startup/Client.h"
-#include "startup/CommandLine.h"
-#include "startup/Fonts.h"
-#include "startup/Startup.h"
+#include "core/AppContext.h"
+#include "app/Client.h"
+#include "app/CommandLine.h"
+#include "app/Fonts.h"
+#include "app/Startup.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -8,7 +8,7 @@
 // configuration read on a second thread as the client does. Not a target, a yardstick: it shows
 // what text alone costs against the bare window.
 #include "BenchSupport.h"
-#include "startup/Fonts.h"
+#include "app/Fonts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -3,7 +3,7 @@
 
 #include "catalogue/EmbeddedSchema.h"
 #include "platform/Failure.h"
-#include "startup/ClientConfig.h"
+#include "core/ClientConfig.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -10,8 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/SiteWindow.h"
-#include "startup/Client.h"
-#include "startup/Startup.h"
+#include "app/Client.h"
+#include "app/Startup.h"
 
 #include <QAbstractButton>
 #include <QApplication>

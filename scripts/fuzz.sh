@@ -18,7 +18,7 @@ command -v ccache >/dev/null && CXX="ccache $CXX"
 FLAGS=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -Isrc -Itests/fuzz)
 read -r -a QT <<<"$(pkg-config --cflags --libs Qt6Core)"
-COMMON=(src/startup/SettingsFile.cpp src/tunnel/FrpcIni.cpp src/platform/AtomicFile.cpp
+COMMON=(src/core/SettingsFile.cpp src/tunnel/FrpcIni.cpp src/platform/AtomicFile.cpp
         src/platform/Failure.cpp src/platform/Text.cpp)
 
 for h in "${HARNESSES[@]}"; do

@@ -1,7 +1,7 @@
 // The media player's engine on Qt Multimedia, built as a module that the client loads with its
 // first title. Nothing else in the client links Qt Multimedia.
 #include "PlayStates.h"
-#include "players/MediaEngine.h"
+#include "platform/MediaEngine.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -119,10 +119,10 @@ public:
     {
         return !m_ask && m_player->playbackState() == QMediaPlayer::StoppedState;
     }
-    int playState(bool stoppedByUser) const override
+    PlayState playState(bool stoppedByUser) const override
     {
         // Still waiting for the server: on the way, neither playing nor failed.
-        if (m_ask) return PlayStateTransitioning;
+        if (m_ask) return PlayState::Transitioning;
         return playStateFor(m_player->playbackState(), m_player->mediaStatus(), stoppedByUser);
     }
     void setVolume(int percent) override

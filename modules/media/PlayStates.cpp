@@ -2,33 +2,33 @@
 
 namespace site {
 
-int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
+PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
                  bool stoppedByUser)
 {
     switch (state) {
     case QMediaPlayer::PlayingState:
-        return status == QMediaPlayer::StalledMedia ? PlayStateBuffering : PlayStatePlaying;
+        return status == QMediaPlayer::StalledMedia ? PlayState::Buffering : PlayState::Playing;
     case QMediaPlayer::PausedState:
-        return PlayStatePaused;
+        return PlayState::Paused;
     case QMediaPlayer::StoppedState:
         break;
     }
     switch (status) {
     case QMediaPlayer::EndOfMedia:
-        return PlayStateEnded;
+        return PlayState::Ended;
     case QMediaPlayer::NoMedia:
     case QMediaPlayer::InvalidMedia:
-        return PlayStateStopped;
+        return PlayState::Stopped;
     case QMediaPlayer::LoadingMedia:
-        return PlayStateTransitioning;
+        return PlayState::Transitioning;
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
     case QMediaPlayer::StalledMedia:
         // Qt cannot tell "loaded, never played" from "stopped": the flag does.
-        return stoppedByUser ? PlayStateStopped : PlayStateReady;
+        return stoppedByUser ? PlayState::Stopped : PlayState::Ready;
     }
-    return PlayStateStopped;
+    return PlayState::Stopped;
 }
 
 QString serverFailureReason(int httpStatus, QNetworkReply::NetworkError error)

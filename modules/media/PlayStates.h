@@ -1,6 +1,6 @@
 #pragma once
 
-#include "players/MediaPlayer.h"
+#include "platform/MediaEngine.h"
 
 #include <QMediaPlayer>
 #include <QNetworkReply>
@@ -8,7 +8,7 @@
 namespace site {
 
 // The one place where Qt's player states become play states.
-int playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
+PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
                  bool stoppedByUser);
 
 // Why a title on a web server cannot be played, in the user's words: from the HTTP status when

@@ -4,7 +4,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 #include "web/PageAddresses.h"
 
 #include <QFileInfo>

@@ -15,9 +15,9 @@ AutoAdvance::AutoAdvance(DataControl &data, MediaPlayer &player, std::function<b
 {
 }
 
-bool AutoAdvance::actsOn(int state)
+bool AutoAdvance::actsOn(PlayState state)
 {
-    return state == PlayStateEnded || state == PlayStateStopped || state == PlayStateReady;
+    return state == PlayState::Ended || state == PlayState::Stopped || state == PlayState::Ready;
 }
 
 void AutoAdvance::tick()

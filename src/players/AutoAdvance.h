@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MediaEngine.h"
+
 #include <functional>
 
 class QObject;
@@ -21,7 +23,7 @@ public:
                 std::function<void()> play);
     void tick();
     // The play states in which a tick acts: ended, stopped and ready.
-    static bool actsOn(int playState);
+    static bool actsOn(PlayState playState);
 
 private:
     DataControl &m_data;

@@ -1,7 +1,7 @@
 #include "players/CountCaption.h"
 
 #include "platform/Ui.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QPushButton>
 

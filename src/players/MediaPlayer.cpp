@@ -124,7 +124,7 @@ void QtMediaPlayer::positionChanged(qint64 ms)
 void QtMediaPlayer::stateChanged()
 {
     if (m_backend && errorText().isEmpty() &&
-        m_backend->playState(m_stoppedByUser) == PlayStateEnded)
+        m_backend->playState(m_stoppedByUser) == PlayState::Ended)
         reportPlayed();
     updateControls();
 }
@@ -156,12 +156,12 @@ void QtMediaPlayer::setUrl(const QString &url)
     m_backend->play();
 }
 
-int QtMediaPlayer::playState() const
+PlayState QtMediaPlayer::playState() const
 {
     // Nothing was ever put into the player: no state the timers act on.
-    if (m_url.isEmpty() || !m_backend) return PlayStateUndefined;
+    if (m_url.isEmpty() || !m_backend) return PlayState::Undefined;
     // A title that failed can stay "playing" in Qt's eyes: it is stopped.
-    if (!errorText().isEmpty()) return PlayStateStopped;
+    if (!errorText().isEmpty()) return PlayState::Stopped;
     return m_backend->playState(m_stoppedByUser);
 }
 

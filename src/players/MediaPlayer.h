@@ -1,6 +1,6 @@
 #pragma once
 
-#include "players/MediaEngine.h"
+#include "platform/MediaEngine.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,18 +15,6 @@ namespace site {
 
 class Dialogs;
 
-// The play states the player windows act on.
-enum PlayState : int {
-    PlayStateUndefined = 0,
-    PlayStateStopped = 1,
-    PlayStatePaused = 2,
-    PlayStatePlaying = 3,
-    PlayStateBuffering = 6,
-    PlayStateEnded = 8,
-    PlayStateTransitioning = 9,
-    PlayStateReady = 10,
-};
-
 // The embedded media player as the player windows use it.
 class MediaPlayer
 {
@@ -36,7 +24,7 @@ public:
     virtual void setUrl(const QString &url) = 0;
     // The address last set.
     virtual QString url() const = 0;
-    virtual int playState() const = 0;
+    virtual PlayState playState() const = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
@@ -90,7 +78,7 @@ public:
 
     void setUrl(const QString &url) override;
     QString url() const override { return m_url; }
-    int playState() const override;
+    PlayState playState() const override;
     void play() override;
     void pause() override;
     void stop() override;

@@ -11,7 +11,7 @@
 #include "players/DataGrid.h"
 #include "players/LocalPlayList.h"
 #include "players/MediaIcons.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QAction>
 #include <QCheckBox>

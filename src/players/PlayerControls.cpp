@@ -8,7 +8,7 @@
 #include "players/DeadEntryGuard.h"
 #include "players/MediaPlayer.h"
 #include "players/PlayerCore.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -181,11 +181,11 @@ void PlayerControls::playPause()
 {
     MediaPlayer &player = m_core.player();
     switch (player.playState()) {
-    case PlayStatePlaying:
-    case PlayStateBuffering:
+    case PlayState::Playing:
+    case PlayState::Buffering:
         player.pause();
         break;
-    case PlayStatePaused:
+    case PlayState::Paused:
         m_core.deadEntries().reset();
         player.play();
         break;
@@ -271,11 +271,11 @@ void PlayerControls::mediaRaise()
 MediaTarget::Status PlayerControls::mediaStatus() const
 {
     switch (m_core.player().playState()) {
-    case PlayStatePlaying:
-    case PlayStateBuffering:
-    case PlayStateTransitioning:
+    case PlayState::Playing:
+    case PlayState::Buffering:
+    case PlayState::Transitioning:
         return Status::Playing;
-    case PlayStatePaused:
+    case PlayState::Paused:
         return Status::Paused;
     default:
         return Status::Stopped;

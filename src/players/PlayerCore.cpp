@@ -10,7 +10,7 @@
 #include "players/MediaPlayer.h"
 #include "players/PlayerControls.h"
 #include "players/PlayerMemory.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QLabel>

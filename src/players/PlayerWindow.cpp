@@ -7,7 +7,7 @@
 #include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

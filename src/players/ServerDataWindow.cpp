@@ -5,7 +5,7 @@
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QLabel>
 #include <QLineEdit>

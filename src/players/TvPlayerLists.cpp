@@ -4,7 +4,7 @@
 #include "players/CountCaption.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QPushButton>
 #include <QSqlRecord>

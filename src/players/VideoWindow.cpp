@@ -4,7 +4,7 @@
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/DataGrid.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The two video windows' own decisions.
 #include "catalogue/Dialect.h"
 #include "players/VideoWindow.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 namespace site {
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsValues.h"
 
-#include "startup/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 namespace site {
 

@@ -9,7 +9,7 @@
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include <QGroupBox>
 #include <QLabel>

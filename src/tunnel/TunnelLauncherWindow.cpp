@@ -5,7 +5,7 @@
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 #include "tunnel/TunnelConfigWindow.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 namespace site {
 

@@ -3,7 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 #include "web/PageAddresses.h"
 
 #include <QDateTime>

@@ -4,9 +4,9 @@
 #include "players/DataControl.h"
 #include "players/PlayerWindow.h"
 #include "players/TvPlayerWindow.h"
-#include "startup/SettingsFile.h"
-#include "startup/Startup.h"
-#include "startup/Windows.h"
+#include "core/SettingsFile.h"
+#include "app/Startup.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "platform/Failure.h"
 #include "platform/Text.h"
-#include "startup/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QFile>
 

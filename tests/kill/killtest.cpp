@@ -7,7 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/StateStore.h"
-#include "startup/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "tunnel/FrpcIni.h"
 
 #include <QCoreApplication>

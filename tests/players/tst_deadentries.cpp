@@ -181,8 +181,8 @@ private slots:
         QVERIFY(s.failThenTick());
         QCOMPARE(s.window->deadEntries().deadInARow(), 2);
         QCOMPARE(s.playing(), QStringLiteral("good.mp3"));
-        QTRY_VERIFY_WITH_TIMEOUT(s.window->player().playState() == PlayStatePlaying ||
-                                     s.window->player().playState() == PlayStateEnded,
+        QTRY_VERIFY_WITH_TIMEOUT(s.window->player().playState() == PlayState::Playing ||
+                                     s.window->player().playState() == PlayState::Ended,
                                  10000);
         // "Playing" alone is not enough: the title counts once it really played.
         QTRY_VERIFY_WITH_TIMEOUT(s.window->player().titlePlayed(), 10000);
@@ -269,7 +269,7 @@ private slots:
                 seen = s.player->played.size();
                 tries << (s.now - start) / 1000;
             }
-            if (s.player->state == PlayStatePlaying) s.player->fail(QStringLiteral("连不上服务器"));
+            if (s.player->state == PlayState::Playing) s.player->fail(QStringLiteral("连不上服务器"));
             if (second == 5)
                 QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
                                                     "（最后一个：连不上服务器），30 秒后试下一个"));
@@ -292,7 +292,7 @@ private slots:
         s.second();
         QVERIFY(!s.window->deadEntries().stopped());
         QCOMPARE(s.window->deadEntries().deadInARow(), 0);
-        s.player->state = PlayStateEnded;
+        s.player->state = PlayState::Ended;
         s.second();
         QCOMPARE(s.player->played.size(), seen + 2);
         QVERIFY(s.t.dialogs.shown.isEmpty());

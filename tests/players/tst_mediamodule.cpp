@@ -98,7 +98,7 @@ private slots:
         setModuleFolders({empty.path()});
         QtMediaPlayer player;
         QVERIFY_THROWS_EXCEPTION(Failure, player.setUrl(QStringLiteral("/nowhere/a.mp3")));
-        QCOMPARE(player.playState(), int(PlayStateUndefined));
+        QCOMPARE(player.playState(), PlayState::Undefined);
         QVERIFY(player.url().isEmpty());
         setModuleFolders({});
     }
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(site.t->dialogs.messages().size(), 1);
         QVERIFY(site.t->dialogs.messages().first().contains(QStringLiteral("siteclient_media")));
         QVERIFY(!mediaModuleLoaded());
-        QCOMPARE(site.window->player().playState(), int(PlayStateUndefined));
+        QCOMPARE(site.window->player().playState(), PlayState::Undefined);
         QVERIFY(site.window->isVisible());
 
         // Put back where it belongs, the next play loads it and the video takes the screen's
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(mediaModuleLoaded());
         QCOMPARE(site.t->dialogs.messages().size(), 1);
         QTRY_VERIFY(!site.window->findChild<QWidget *>(QStringLiteral("screen")));
-        QTRY_COMPARE_WITH_TIMEOUT(site.window->player().playState(), int(PlayStatePlaying), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.window->player().playState(), PlayState::Playing, 5000);
     }
 };
 

@@ -125,18 +125,18 @@ private slots:
         m.child<QPushButton>(u"Command7"_s)->setFocus();
         m.key(Qt::Key_Space);
         QCOMPARE(m.scripted->played, QStringList{m.address(u"b.mp3"_s)});
-        QCOMPARE(m.scripted->state, int(PlayStatePlaying));
+        QCOMPARE(m.scripted->state, PlayState::Playing);
         m.key(Qt::Key_Space);
-        QCOMPARE(m.scripted->state, int(PlayStatePaused));
+        QCOMPARE(m.scripted->state, PlayState::Paused);
         m.key(Qt::Key_Space);
-        QCOMPARE(m.scripted->state, int(PlayStatePlaying));
+        QCOMPARE(m.scripted->state, PlayState::Playing);
         QCOMPARE(m.scripted->played.size(), 1); // resumed, not played afresh
 
         auto *search = m.child<QLineEdit>(u"Text1"_s);
         search->setFocus();
         QTest::keyClicks(search, u"a b"_s);
         QCOMPARE(search->text(), u"a b"_s);
-        QCOMPARE(m.scripted->state, int(PlayStatePlaying));
+        QCOMPARE(m.scripted->state, PlayState::Playing);
     }
 
     void enterPlaysTheGridRowAndCtrlArrowsMoveOverTheNetworkList()

@@ -76,7 +76,7 @@ void clickEntry(Mp3Window *w, int row)
 bool playsOrEnded(MediaPlayer &p)
 {
     return QTest::qWaitFor(
-        [&] { return p.playState() == PlayStatePlaying || p.playState() == PlayStateEnded; },
+        [&] { return p.playState() == PlayState::Playing || p.playState() == PlayState::Ended; },
         10000);
 }
 
@@ -166,7 +166,7 @@ private slots:
         m.open();
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(m.scripted->played, QStringList{m.song(u"music_tessavane_com/b.mp3"_s)});
-        QCOMPARE(m.scripted->state, int(PlayStatePlaying));
+        QCOMPARE(m.scripted->state, PlayState::Playing);
         QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
         QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
 
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(m.label(u"Label7"_s), u"2024-02-02 10:00:00"_s);
 
         QTest::mouseClick(m.child<QPushButton>(u"Command8"_s), Qt::LeftButton);
-        QCOMPARE(m.scripted->state, int(PlayStatePaused));
+        QCOMPARE(m.scripted->state, PlayState::Paused);
     }
 
     void advanceMovesOverTheNetworkList()
@@ -194,24 +194,24 @@ private slots:
         m.window->onTimer(); // never played: nothing to act on
         QVERIFY(p.played.isEmpty());
 
-        p.state = PlayStateEnded;
+        p.state = PlayState::Ended;
         m.window->onTimer();
         QCOMPARE(p.played, QStringList{c});
-        p.state = PlayStatePaused;
+        p.state = PlayState::Paused;
         m.window->onTimer();
         QCOMPARE(p.played.size(), 1);
 
         m.child<QCheckBox>(u"Check1"_s)->setChecked(true);
-        p.state = PlayStateEnded;
+        p.state = PlayState::Ended;
         m.window->onTimer();
         QCOMPARE(p.played.last(), c);
         m.child<QCheckBox>(u"Check1"_s)->setChecked(false);
 
-        p.state = PlayStateStopped;
+        p.state = PlayState::Stopped;
         m.window->onTimer();
         QCOMPARE(p.played.last(), a);
         // Past the last row one tick plays nothing, the next starts at the top.
-        p.state = PlayStateEnded;
+        p.state = PlayState::Ended;
         m.window->onTimer();
         QCOMPARE(p.played.size(), 3);
         QVERIFY(m.window->dataControl().eof());
@@ -223,7 +223,7 @@ private slots:
         m.window->localList().setFolder(files.dir.path());
         clickFile(m.window, u"x.mp3"_s);
         QCOMPARE(p.played.last(), files.path(u"x.mp3"_s));
-        p.state = PlayStateReady;
+        p.state = PlayState::Ready;
         m.window->onTimer();
         QCOMPARE(p.played.last(), c);
     }
@@ -239,7 +239,7 @@ private slots:
         clickFile(m.window, u"x.mp3"_s);
         m.scripted->played.clear();
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
-        for (int state : {PlayStateEnded, PlayStateStopped, PlayStateReady}) {
+        for (PlayState state : {PlayState::Ended, PlayState::Stopped, PlayState::Ready}) {
             m.scripted->state = state;
             m.window->onTimer();
         }
@@ -290,11 +290,11 @@ private slots:
         clickFile(m.window, u"b.mp3"_s);
         ScriptedPlayer &p = *m.scripted;
         QCOMPARE(p.played, QStringList{files.path(u"a.mp3"_s)});
-        p.state = PlayStateStopped;
+        p.state = PlayState::Stopped;
 
         clickEntry(m.window, 0); // already selected
         QCOMPARE(p.played, QStringList(2, files.path(u"a.mp3"_s)));
-        QCOMPARE(p.state, int(PlayStatePlaying));
+        QCOMPARE(p.state, PlayState::Playing);
         clickEntry(m.window, 1);
         QCOMPARE(p.played.size(), 3);
         QCOMPARE(p.played.last(), files.path(u"b.mp3"_s));
@@ -322,7 +322,7 @@ private slots:
         const QString b = m.song(u"music_tessavane_com/b.mp3"_s);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played, QStringList{b});
-        p.state = PlayStateEnded;
+        p.state = PlayState::Ended;
 
         const QString away = m.s.cat.path() + u".away"_s;
         if (catalogueGone)
@@ -334,7 +334,7 @@ private slots:
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played, QStringList{b});
         QCOMPARE(p.url(), b);
-        QCOMPARE(p.state, int(PlayStateEnded)); // the old song is not played again
+        QCOMPARE(p.state, PlayState::Ended); // the old song is not played again
         QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
         QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
 
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(list.names(), left);
         if (plays.isEmpty()) {
             QCOMPARE(m.s.t.dialogs.messages(), QStringList{u"没有选择项目或者没有歌曲了！！！"_s});
-            if (entries > 0) QCOMPARE(m.window->player().playState(), int(PlayStateStopped));
+            if (entries > 0) QCOMPARE(m.window->player().playState(), PlayState::Stopped);
             return;
         }
         QVERIFY(m.s.t.dialogs.messages().isEmpty());
@@ -516,7 +516,7 @@ private slots:
         clickFile(m.window, u"trail.mp3 "_s);
         QCOMPARE(list.paths(), QStringList{dir.filePath(u"trail.mp3 "_s)});
         // A title that cannot be played stops; only a played one reaches its end.
-        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), int(PlayStateEnded), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), PlayState::Ended, 15000);
         QCOMPARE(m.window->player().errorText(), QString());
 
         QListWidgetItem *oddItem = nullptr;
@@ -532,7 +532,7 @@ private slots:
         clickEntry(m.window, 1);
         QCOMPARE(list.selectedIndex(), 1);
         // A title that cannot be played stops; only a played one reaches its end.
-        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), int(PlayStateEnded), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m.window->player().playState(), PlayState::Ended, 15000);
         QCOMPARE(m.window->player().errorText(), QString());
     }
 

@@ -150,12 +150,12 @@ private slots:
         // PlayPause changes the state, and the panel is told.
         QCOMPARE(panel.call(kPlayer, QStringLiteral("PlayPause")).type(),
                  QDBusMessage::ReplyMessage);
-        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, PlayState::Paused);
         QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
         QTRY_VERIFY(panel.changedStatus.contains(QStringLiteral("Paused")));
         panel.call(kPlayer, QStringLiteral("Play"));
-        QTRY_COMPARE(s.player->state, int(PlayStatePlaying));
+        QTRY_COMPARE(s.player->state, PlayState::Playing);
 
         // Next plays the next row; the metadata carries its title and address.
         panel.call(kPlayer, QStringLiteral("Next"));
@@ -172,7 +172,7 @@ private slots:
 
         // Stop holds the advance: the next row does not start by itself.
         panel.call(kPlayer, QStringLiteral("Stop"));
-        QTRY_COMPARE(s.player->state, int(PlayStateStopped));
+        QTRY_COMPARE(s.player->state, PlayState::Stopped);
         const int plays = s.player->played.size();
         s.window->onTimer();
         QCOMPARE(s.player->played.size(), plays);
@@ -194,8 +194,8 @@ private slots:
 
         // PlayPause pauses my music; the TV player plays on.
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QTRY_COMPARE(music->state, int(PlayStatePaused));
-        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QTRY_COMPARE(music->state, PlayState::Paused);
+        QCOMPARE(s.player->state, PlayState::Playing);
         QCOMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                  QStringLiteral("Paused"));
 
@@ -213,7 +213,7 @@ private slots:
         mp3.reset();
         QVERIFY(s.t.ctx->mediaControls.target());
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, PlayState::Paused);
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -262,20 +262,20 @@ private slots:
         QVERIFY(use(s.window.get()));
         panel.call(kPlayer, QStringLiteral("PlayPause"));
         QTRY_COMPARE(s.player->played.size(), 1);
-        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QCOMPARE(s.player->state, PlayState::Playing);
         QVERIFY(music->played.isEmpty());
 
         // My music is used now, but the TV player played last.
         QVERIFY(use(mp3.get()));
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, PlayState::Paused);
         QVERIFY(music->played.isEmpty());
 
         // The TV player goes: the window used last is driven, and plays its current row.
         s.window.reset();
         panel.call(kPlayer, QStringLiteral("PlayPause"));
         QTRY_COMPARE(music->played, QStringList{QStringLiteral("http://127.0.0.1:6818/a.mp3")});
-        QCOMPARE(music->state, int(PlayStatePlaying));
+        QCOMPARE(music->state, PlayState::Playing);
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -297,7 +297,7 @@ private slots:
         const QString first = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4");
         const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
         QTRY_COMPARE(s.player->played, (QStringList{first, second}));
-        QTRY_COMPARE(s.player->state, int(PlayStatePaused));
+        QTRY_COMPARE(s.player->state, PlayState::Paused);
         // Requests run in order: a Next left over would show before this Previous.
         adaptor->Previous();
         QTRY_COMPARE(s.player->played, (QStringList{first, second, first}));

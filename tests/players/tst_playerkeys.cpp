@@ -79,11 +79,11 @@ private slots:
         Site s;
         s.key(Qt::Key_Space);
         QCOMPARE(s.player->played, QStringList{s.address(0)});
-        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QCOMPARE(s.player->state, PlayState::Playing);
         s.key(Qt::Key_Space);
-        QCOMPARE(s.player->state, int(PlayStatePaused));
+        QCOMPARE(s.player->state, PlayState::Paused);
         s.key(Qt::Key_Space);
-        QCOMPARE(s.player->state, int(PlayStatePlaying));
+        QCOMPARE(s.player->state, PlayState::Playing);
         QCOMPARE(s.player->played.size(), 1); // resumed, not played afresh
     }
 
@@ -219,7 +219,7 @@ private slots:
         if (button) QCOMPARE(pressed.size(), 1);
         if (plays) {
             QTest::keyClick(focused, Qt::Key_Space);
-            QCOMPARE(s.player->state, int(PlayStatePaused));
+            QCOMPARE(s.player->state, PlayState::Paused);
         }
     }
 

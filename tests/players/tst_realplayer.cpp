@@ -60,8 +60,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, userStop);
         QFETCH(int, playState);
-        QCOMPARE(playStateFor(QMediaPlayer::PlaybackState(state), QMediaPlayer::MediaStatus(status),
-                              userStop),
+        QCOMPARE(int(playStateFor(QMediaPlayer::PlaybackState(state), QMediaPlayer::MediaStatus(status),
+                              userStop)),
                  playState);
     }
 
@@ -116,27 +116,27 @@ private slots:
         player.setErrorHandler([&](const QString &reason) { failures << reason; });
         player.setUrl(server.base() + QStringLiteral("/gone.mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
-        QCOMPARE(player.playState(), int(PlayStateTransitioning));
+        QCOMPARE(player.playState(), PlayState::Transitioning);
         QVERIFY(player.errorText().isEmpty());
         server.release();
         QTRY_COMPARE_WITH_TIMEOUT(
             failures, QStringList{QStringLiteral("服务器上没有这个文件（404）")}, 10000);
-        QCOMPARE(player.playState(), int(PlayStateStopped));
+        QCOMPARE(player.playState(), PlayState::Stopped);
     }
 
     void playsALocalFileToItsEnd()
     {
         QtMediaPlayer player;
-        QCOMPARE(player.playState(), int(PlayStateUndefined));
+        QCOMPARE(player.playState(), PlayState::Undefined);
         player.setUrl(testData(QStringLiteral("short.mp3")));
-        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), int(PlayStatePlaying), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), int(PlayStateEnded), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), PlayState::Playing, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), PlayState::Ended, 10000);
         player.play();
-        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), int(PlayStatePlaying), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), PlayState::Playing, 5000);
         player.pause();
-        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), int(PlayStatePaused), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), PlayState::Paused, 5000);
         player.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), int(PlayStateStopped), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.playState(), PlayState::Stopped, 5000);
     }
 
     void advanceMovesOnWhenATitleEnds()

@@ -5,7 +5,7 @@
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
-#include "startup/Windows.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
@@ -657,7 +657,7 @@ private slots:
         w->dataControl().setCurrentRow(1);
         w->dataControl().moveNext(); // the last row
         w->onPlayClicked();
-        player->state = PlayStateEnded;
+        player->state = PlayState::Ended;
         w->onTimer(); // past the end
         QVERIFY(w->dataControl().eof());
         QTableView &grid = w->grid();

@@ -251,7 +251,7 @@ private slots:
         Site s;
         s.open();
         s.window->onFeaturedClicked(2);
-        for (int state : {PlayStateEnded, PlayStateStopped, PlayStateReady}) {
+        for (PlayState state : {PlayState::Ended, PlayState::Stopped, PlayState::Ready}) {
             s.player->state = state;
             s.window->onTimer();
         }
@@ -264,19 +264,19 @@ private slots:
 
     void advanceActsOnlyWhenEndedStoppedOrReady_data()
     {
-        QTest::addColumn<int>("state");
+        QTest::addColumn<PlayState>("state");
         QTest::addColumn<bool>("moves");
-        QTest::newRow("ended") << int(PlayStateEnded) << true;
-        QTest::newRow("stopped by the user") << int(PlayStateStopped) << true;
-        QTest::newRow("ready") << int(PlayStateReady) << true;
-        QTest::newRow("playing") << int(PlayStatePlaying) << false;
-        QTest::newRow("paused") << int(PlayStatePaused) << false;
-        QTest::newRow("buffering") << int(PlayStateBuffering) << false;
-        QTest::newRow("nothing loaded yet") << int(PlayStateUndefined) << false;
+        QTest::newRow("ended") << PlayState::Ended << true;
+        QTest::newRow("stopped by the user") << PlayState::Stopped << true;
+        QTest::newRow("ready") << PlayState::Ready << true;
+        QTest::newRow("playing") << PlayState::Playing << false;
+        QTest::newRow("paused") << PlayState::Paused << false;
+        QTest::newRow("buffering") << PlayState::Buffering << false;
+        QTest::newRow("nothing loaded yet") << PlayState::Undefined << false;
     }
     void advanceActsOnlyWhenEndedStoppedOrReady()
     {
-        QFETCH(int, state);
+        QFETCH(PlayState, state);
         QFETCH(bool, moves);
         Site s;
         s.open();
@@ -293,7 +293,7 @@ private slots:
         s.open();
         s.window->dataControl().setCurrentRow(2); // the last row
         s.window->onPlayClicked();
-        s.player->state = PlayStateEnded;
+        s.player->state = PlayState::Ended;
         s.window->onTimer();
         QVERIFY(s.window->dataControl().eof());
         QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
@@ -308,7 +308,7 @@ private slots:
         s.open();
         s.child<QCheckBox>(QStringLiteral("Check1"))->setChecked(true);
         s.window->onPlayClicked();
-        for (int state : {PlayStateEnded, PlayStateStopped}) {
+        for (PlayState state : {PlayState::Ended, PlayState::Stopped}) {
             s.player->state = state;
             s.window->onTimer();
         }
@@ -409,7 +409,7 @@ private slots:
         QVERIFY(s.window->timer()->isActive());
         QCOMPARE(s.gridTitles().size(), 3); // the list shown before stays
 
-        s.player->state = PlayStateEnded;
+        s.player->state = PlayState::Ended;
         QTRY_COMPARE_WITH_TIMEOUT(s.player->played.size(), 2, 3000);
         QCOMPARE(s.currentTitle(), QStringLiteral("歌曲"));
     }

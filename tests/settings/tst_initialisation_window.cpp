@@ -1,5 +1,5 @@
 #include "platform/SiteWindow.h"
-#include "startup/Windows.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>

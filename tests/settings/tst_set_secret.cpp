@@ -1,5 +1,5 @@
 #include "platform/CredentialStore.h"
-#include "startup/CommandLine.h"
+#include "app/CommandLine.h"
 #include "support/TestDoubles.h"
 
 #include <QTest>

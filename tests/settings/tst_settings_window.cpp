@@ -1,8 +1,8 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/SiteWindow.h"
 #include "platform/Ui.h"
-#include "startup/Startup.h"
-#include "startup/Windows.h"
+#include "app/Startup.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>

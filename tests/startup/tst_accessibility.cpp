@@ -6,7 +6,7 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/BrowserControl.h"
 #include "platform/SiteWindow.h"
-#include "startup/Windows.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 #include "support/PageSite.h"
 

@@ -1,4 +1,4 @@
-#include "startup/CommandLine.h"
+#include "app/CommandLine.h"
 #include "support/Fixtures.h"
 
 #include <QProcess>

@@ -5,9 +5,9 @@
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
 #include "players/PlayerWindow.h"
-#include "startup/Client.h"
-#include "startup/SettingsFile.h"
-#include "startup/Startup.h"
+#include "app/Client.h"
+#include "core/SettingsFile.h"
+#include "app/Startup.h"
 #include "support/Fixtures.h"
 
 #include <QCheckBox>
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(repeat(w)->isChecked());
             // The entry played last is current again, and nothing plays.
             QCOMPARE(w->dataControl().currentRow(), 2);
-            QCOMPARE(w->player().playState(), int(PlayStateUndefined));
+            QCOMPARE(w->player().playState(), PlayState::Undefined);
             QVERIFY(w->player().url().isEmpty());
             QVERIFY(statedSize != QSize(1000, 560));
 

@@ -5,8 +5,8 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/SiteWindow.h"
-#include "startup/Startup.h"
-#include "startup/Windows.h"
+#include "app/Startup.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "platform/Failure.h"
-#include "startup/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
-#include "startup/ClientConfig.h"
-#include "startup/CommandLine.h"
-#include "startup/Startup.h"
-#include "startup/Windows.h"
+#include "core/ClientConfig.h"
+#include "app/CommandLine.h"
+#include "app/Startup.h"
+#include "app/Windows.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>

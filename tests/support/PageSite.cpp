@@ -1,7 +1,7 @@
 #include "support/PageSite.h"
 
 #include "catalogue/ConnectionString.h"
-#include "startup/Windows.h"
+#include "app/Windows.h"
 
 #include <QFile>
 #include <QUrl>

@@ -62,7 +62,7 @@ void ScriptedPlayer::setUrl(const QString &url)
     clearError();
     m_url = url;
     played << url;
-    state = PlayStatePlaying;
+    state = PlayState::Playing;
 }
 
 QString loopbackResolver(const QString &host)

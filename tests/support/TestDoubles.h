@@ -70,27 +70,27 @@ class ScriptedPlayer : public MediaPlayer
 public:
     void setUrl(const QString &url) override;
     QString url() const override { return m_url; }
-    int playState() const override { return state; }
-    void play() override { state = PlayStatePlaying; }
-    void pause() override { state = PlayStatePaused; }
-    void stop() override { state = PlayStateStopped; }
+    PlayState playState() const override { return state; }
+    void play() override { state = PlayState::Playing; }
+    void pause() override { state = PlayState::Paused; }
+    void stop() override { state = PlayState::Stopped; }
     int volume() const override { return m_volume; }
     void setVolume(int percent) override { m_volume = percent; }
     // The title cannot be played: the player stops and reports why.
     void fail(const QString &reason)
     {
-        state = PlayStateStopped;
+        state = PlayState::Stopped;
         reportError(reason);
     }
 
     // The title really plays: its position moves on.
     void progress()
     {
-        state = PlayStatePlaying;
+        state = PlayState::Playing;
         reportPlayed();
     }
 
-    int state = PlayStateUndefined;
+    PlayState state = PlayState::Undefined;
     QStringList played; // every address put into the player
     bool failOnSetUrl = false;
 

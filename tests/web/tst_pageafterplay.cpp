@@ -30,8 +30,8 @@ bool hasPlayed(MediaPlayer &p)
 {
     return QTest::qWaitFor(
         [&] {
-            const int state = p.playState();
-            return state == PlayStatePlaying || state == PlayStateEnded || !p.errorText().isEmpty();
+            const PlayState state = p.playState();
+            return state == PlayState::Playing || state == PlayState::Ended || !p.errorText().isEmpty();
         },
         20000);
 }

@@ -1,4 +1,4 @@
-#include "startup/Fonts.h"
+#include "app/Fonts.h"
 
 #include <QApplication>
 #include <QFont>

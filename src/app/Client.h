@@ -3,8 +3,8 @@
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStarter.h"
-#include "startup/AppContext.h"
-#include "startup/CommandLine.h"
+#include "core/AppContext.h"
+#include "app/CommandLine.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "startup/Windows.h"
+#include "app/Windows.h"
 
 #include "hub/HubWindow.h"
 #include "players/Mp3Window.h"
@@ -7,7 +7,7 @@
 #include "players/VideoWindow.h"
 #include "settings/InitialisationWindow.h"
 #include "settings/SettingsWindow.h"
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 #include "tunnel/TunnelConfigWindow.h"
 #include "tunnel/TunnelLauncherWindow.h"
 #include "web/BrowserWindows.h"

@@ -1,4 +1,4 @@
-#include "startup/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/DriveC.h"

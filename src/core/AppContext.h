@@ -8,10 +8,10 @@
 #include "platform/StateStore.h"
 #include "platform/WindowPlaces.h"
 #include "platform/WindowRegistry.h"
-#include "startup/AppState.h"
-#include "startup/ClientConfig.h"
-#include "startup/MusicCaption.h"
-#include "startup/SettingsFile.h"
+#include "core/AppState.h"
+#include "core/ClientConfig.h"
+#include "core/MusicCaption.h"
+#include "core/SettingsFile.h"
 
 #include <functional>
 #include <optional>

@@ -7,6 +7,18 @@ class QWidget;
 
 namespace site {
 
+// The play states the player windows act on.
+enum class PlayState {
+    Undefined = 0,
+    Stopped = 1,
+    Paused = 2,
+    Playing = 3,
+    Buffering = 6,
+    Ended = 8,
+    Transitioning = 9,
+    Ready = 10,
+};
+
 // What the player's controls hear from the engine.
 class MediaEvents
 {
@@ -36,8 +48,8 @@ public:
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
     virtual bool isStopped() const = 0;
-    // The play state (PlayState); stoppedByUser tells "stopped" from "loaded, never played".
-    virtual int playState(bool stoppedByUser) const = 0;
+    // stoppedByUser tells "stopped" from "loaded, never played".
+    virtual PlayState playState(bool stoppedByUser) const = 0;
     virtual void setVolume(int percent) = 0;
     virtual qint64 position() const = 0;
     virtual void setPosition(qint64 ms) = 0;

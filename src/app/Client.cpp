@@ -1,9 +1,9 @@
-#include "startup/Client.h"
+#include "app/Client.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStarter.h"
-#include "startup/Windows.h"
+#include "app/Windows.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "startup/ClientConfig.h"
+#include "core/ClientConfig.h"
 
 #include "platform/Failure.h"
 

@@ -1,11 +1,11 @@
-#include "startup/Startup.h"
+#include "app/Startup.h"
 
 #include "catalogue/ConnectionString.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
-#include "startup/AppContext.h"
-#include "startup/Fonts.h"
+#include "core/AppContext.h"
+#include "app/Fonts.h"
 
 namespace site {
 

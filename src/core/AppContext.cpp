@@ -1,4 +1,4 @@
-#include "startup/AppContext.h"
+#include "core/AppContext.h"
 
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "players/MediaEngine.h"
+#include "platform/MediaEngine.h"
 
 #include "platform/Modules.h"
 
