@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
     if (!client) return 2;
     AppContext &ctx = *client->ctx;
     const QStringList values = hostileValues(site.root);
-    if (!addHostileRows(site, values, ctx.text(QStringLiteral("AvTag")))) return 1;
+    if (!addHostileRows(site, values, ctx.text(ConfigText::AvTag))) return 1;
     if (runMain(ctx) != FirstWindow::TvPlayer) {
         std::fprintf(stderr, "start-up did not open the TV player\n");
         return 1;
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
     LatenessProbe probe;
     probe.start();
     std::vector<Figure> figures;
-    const QString musicMode = ctx.text(QStringLiteral("MusicModeBanner"));
+    const QString musicMode = ctx.text(ConfigText::MusicModeBanner);
     for (const QString &name : {QStringLiteral("musickqserver_data_Data"), QStringLiteral("mp3"),
                                 QStringLiteral("musicav"), QStringLiteral("av2")}) {
         Figure f;

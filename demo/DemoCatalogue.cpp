@@ -298,8 +298,8 @@ void writeCatalogue(const QString &path, int extraArticles)
 void writeServerData(const QString &path)
 {
     Db db(path);
-    const QString videoTag = site::ClientConfig::defaultText(QStringLiteral("VideoTag"));
-    const QString avTag = site::ClientConfig::defaultText(QStringLiteral("AvTag"));
+    const QString videoTag = site::ClientConfig::defaultText(site::ConfigText::VideoTag);
+    const QString avTag = site::ClientConfig::defaultText(site::ConfigText::AvTag);
 
     db.classRow(949, 0, u("收藏开关"), u("开放"));
     db.classRow(1002, 0, QStringLiteral("m4v|flv"));

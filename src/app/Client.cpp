@@ -16,7 +16,7 @@ std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
     auto client = std::make_unique<Client>();
     client->dialogs =
         dialogs ? std::move(dialogs)
-                : std::make_unique<QtDialogs>(config.text(QStringLiteral("ProgramTitle")));
+                : std::make_unique<QtDialogs>(config.text(ConfigText::ProgramTitle));
     const DriveC drive(options.driveC);
     client->starter = std::make_unique<SystemProgramStarter>(drive);
     client->secrets = std::make_unique<KeychainStore>();

@@ -71,7 +71,7 @@ FirstWindow runMain(AppContext &ctx)
         return FirstWindow::TvPlayer;
     } catch (const std::exception &e) {
         ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
-                                ctx.text(QStringLiteral("OperatorContact")) +
+                                ctx.text(ConfigText::OperatorContact) +
                                 QStringLiteral("\n\n") + describe(e),
                             QString::fromUtf8(kDataConnectTitle));
     }

@@ -57,7 +57,7 @@ public:
     // The shared connection as a worker thread can open it again.
     ConnectionSource catalogueSource() const { return {catalogue.connectionString(), backend()}; }
     SettingsFile settingsFile() const;
-    QString text(const QString &key) const { return config.text(key); }
+    QString text(ConfigText text) const { return config.text(text); }
 
     // DatabasePassword from the credential store. The first time, the user is asked with a
     // masked box and the answer is stored; the embedded catalogue needs none.

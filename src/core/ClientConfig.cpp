@@ -13,6 +13,7 @@ namespace {
 
 struct TextDefault
 {
+    ConfigText text;
     const char *key;
     const char *value;
     // An empty text would break what uses it (an empty banner is part of every caption, an empty
@@ -20,65 +21,83 @@ struct TextDefault
     bool required = false;
 };
 
-// Defaults for every configured text; the INI file's [texts] section overrides them.
-const TextDefault kDefaults[] = {
-    {"ProgramTitle", "tessavane 云客户端", true},
-    {"SiteName", "www.tessavane.com", true},
-    {"SecondSiteName", "tessavane.cn"},
-    {"OperatorContact", "QQ: 800000000"},
-    {"TvBanner", "tessavane 云电视  技术支持：tessavane 工作室"},
-    {"RegistrationNotice", "网站备案信息见官网"},
-    {"MusicModeBanner", "tessavane 音乐【正在播放MP3...】", true},
-    {"ServerDataBanner", "tessavane 服务器数据 服务器公网 域名：   ip："},
-    {"V318Banner", "v318 视频 服务器公网 域名：zozorirudu"},
-    {"Av2Banner", "av2 视频 服务器公网 域名："},
-    {"LauncherBanner", "frp 客户端  联系：QQ 800000000"},
-    {"VideoTag", "veidos_tessavane", true},
-    {"AvTag", "av_tessavane", true},
-    {"DefaultTunnelServer", "127.0.0.1"},
-    {"TunnelTokenPlaceholder", "12345678"},
-    {"DefaultServerHost", "cloud.tessavane.com", true},
+// Defaults for every configured text, in the enum's order; the INI file's [texts] section
+// overrides them.
+constexpr TextDefault kDefaults[] = {
+    {ConfigText::ProgramTitle, "ProgramTitle", "tessavane 云客户端", true},
+    {ConfigText::SiteName, "SiteName", "www.tessavane.com", true},
+    {ConfigText::SecondSiteName, "SecondSiteName", "tessavane.cn"},
+    {ConfigText::OperatorContact, "OperatorContact", "QQ: 800000000"},
+    {ConfigText::TvBanner, "TvBanner", "tessavane 云电视  技术支持：tessavane 工作室"},
+    {ConfigText::RegistrationNotice, "RegistrationNotice", "网站备案信息见官网"},
+    {ConfigText::MusicModeBanner, "MusicModeBanner", "tessavane 音乐【正在播放MP3...】", true},
+    {ConfigText::ServerDataBanner, "ServerDataBanner",
+     "tessavane 服务器数据 服务器公网 域名：   ip："},
+    {ConfigText::V318Banner, "V318Banner", "v318 视频 服务器公网 域名：zozorirudu"},
+    {ConfigText::Av2Banner, "Av2Banner", "av2 视频 服务器公网 域名："},
+    {ConfigText::LauncherBanner, "LauncherBanner", "frp 客户端  联系：QQ 800000000"},
+    {ConfigText::VideoTag, "VideoTag", "veidos_tessavane", true},
+    {ConfigText::AvTag, "AvTag", "av_tessavane", true},
+    {ConfigText::DefaultTunnelServer, "DefaultTunnelServer", "127.0.0.1"},
+    {ConfigText::TunnelTokenPlaceholder, "TunnelTokenPlaceholder", "12345678"},
+    {ConfigText::DefaultServerHost, "DefaultServerHost", "cloud.tessavane.com", true},
+    // Empty: the hub never shuts the machine down on its own.
+    {ConfigText::ShutdownTime, "ShutdownTime", ""},
 };
 
-} // namespace
-
-QStringList ClientConfig::textKeys()
+constexpr bool inEnumOrder()
 {
-    QStringList keys;
-    for (const TextDefault &d : kDefaults)
-        keys << QString::fromLatin1(d.key);
-    return keys;
+    int i = 0;
+    for (const TextDefault &d : kDefaults) {
+        if (int(d.text) != i++) return false;
+    }
+    return i == int(ConfigText::ShutdownTime) + 1;
+}
+static_assert(inEnumOrder(), "one default per configured text, in the enum's order");
+
+const TextDefault &defaultOf(ConfigText text)
+{
+    return kDefaults[int(text)];
 }
 
-namespace {
+} // namespace
 
-const TextDefault *findDefault(const QString &key)
+QList<ConfigText> ClientConfig::texts()
+{
+    QList<ConfigText> all;
+    for (const TextDefault &d : kDefaults)
+        all << d.text;
+    return all;
+}
+
+QString ClientConfig::keyOf(ConfigText text)
+{
+    return QString::fromLatin1(defaultOf(text).key);
+}
+
+std::optional<ConfigText> ClientConfig::textNamed(const QString &key)
 {
     for (const TextDefault &d : kDefaults) {
-        if (key == QLatin1String(d.key)) return &d;
+        if (key == QLatin1String(d.key)) return d.text;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-} // namespace
-
-QString ClientConfig::defaultText(const QString &key)
+QString ClientConfig::defaultText(ConfigText text)
 {
-    const TextDefault *d = findDefault(key);
-    return d ? QString::fromUtf8(d->value) : QString();
+    return QString::fromUtf8(defaultOf(text).value);
 }
 
-bool ClientConfig::isRequiredText(const QString &key)
+bool ClientConfig::isRequiredText(ConfigText text)
 {
-    const TextDefault *d = findDefault(key);
-    return d && d->required;
+    return defaultOf(text).required;
 }
 
-QString ClientConfig::text(const QString &key) const
+QString ClientConfig::text(ConfigText text) const
 {
-    const auto it = m_texts.constFind(key);
-    if (it == m_texts.constEnd()) return defaultText(key);
-    if (isRequiredText(key) && it->trimmed().isEmpty()) return defaultText(key);
+    const auto it = m_texts.constFind(keyOf(text));
+    if (it == m_texts.constEnd()) return defaultText(text);
+    if (isRequiredText(text) && it->trimmed().isEmpty()) return defaultText(text);
     return *it;
 }
 

@@ -39,7 +39,7 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
     m_bar->setObjectName(QStringLiteral("Frame1"));
     m_bar->setGeometry(0, 0, twips(21495), twips(kBarHeight));
 
-    const QString siteName = ctx.text(QStringLiteral("SiteName"));
+    const QString siteName = ctx.text(ConfigText::SiteName);
     QPushButton *home =
         addButton(QStringLiteral("gongd1"), siteName.toUpper(), 0, 2055, QColor(255, 192, 192));
     QPushButton *settings = addButton(QStringLiteral("Command10"), QStringLiteral("设置"), 2040,
@@ -49,7 +49,7 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
     QPushButton *cloud =
         addButton(QStringLiteral("Command4"), QStringLiteral("my_cloud"), 4560, 1455);
     QPushButton *second =
-        addButton(QStringLiteral("Command13"), ctx.text(QStringLiteral("SecondSiteName")), 6120,
+        addButton(QStringLiteral("Command13"), ctx.text(ConfigText::SecondSiteName), 6120,
                   975, QColor(192, 255, 255));
     QPushButton *tv = addButton(QStringLiteral("Command1"), QStringLiteral("tv"), 7320, 1095);
     QPushButton *oaHome =
@@ -144,7 +144,7 @@ void HubWindow::onTimer1(const QTime &now)
 {
     const QTime last = m_lastTick;
     m_lastTick = now;
-    const QString configured = m_ctx.text(QStringLiteral("ShutdownTime")).trimmed();
+    const QString configured = m_ctx.text(ConfigText::ShutdownTime).trimmed();
     if (configured.isEmpty()) return;
     const QTime at = QTime::fromString(configured, QStringLiteral("H:m:s"));
     // A tick can come late: the time counts as reached when it lies between two ticks.

@@ -81,12 +81,12 @@ bool ServerDataPlayer::favouritesSwitchOn() const
 
 bool ServerDataPlayer::musicMode() const
 {
-    return m_ctx.musicCaption.isMusicMode(m_ctx.text(QStringLiteral("MusicModeBanner")));
+    return m_ctx.musicCaption.isMusicMode(m_ctx.text(ConfigText::MusicModeBanner));
 }
 
 void ServerDataPlayer::setMusicMode()
 {
-    m_ctx.musicCaption.setMusicMode(m_ctx.text(QStringLiteral("MusicModeBanner")));
+    m_ctx.musicCaption.setMusicMode(m_ctx.text(ConfigText::MusicModeBanner));
 }
 
 void ServerDataPlayer::setModeCaption(const QString &caption)

@@ -59,7 +59,7 @@ const QString kAllMusicList = QStringLiteral(" select   *  from usermusic   wher
 
 RowFilter ServerDataWindow::videos(bool favouritesOn) const
 {
-    const QString tag = m_ctx.text(QStringLiteral("VideoTag"));
+    const QString tag = m_ctx.text(ConfigText::VideoTag);
     const RowFilter owner = favouritesOn ? RowFilter{QStringLiteral("(title9 = ? or id_key = ?)"),
                                                      {QStringLiteral("加入收藏夹"), tag}}
                                          : RowFilter{QStringLiteral("id_key = ?"), {tag}};
@@ -69,7 +69,7 @@ RowFilter ServerDataWindow::videos(bool favouritesOn) const
 RowFilter ServerDataWindow::featuredRows(int index) const
 {
     return {QStringLiteral("id_key = ? and pid_key = ?"),
-            {m_ctx.text(QStringLiteral("VideoTag")), featuredSlot(index)}};
+            {m_ctx.text(ConfigText::VideoTag), featuredSlot(index)}};
 }
 
 QString ServerDataWindow::featuredOrder() const
@@ -99,7 +99,7 @@ void ServerDataWindow::load()
     withNetconntv([this] {
         m_grid->setColumnWidthTwips(1, 1600);
         m_infoText->setText(m_ctx.state.MediaBaseUrl);
-        setWindowTitle(m_ctx.text(QStringLiteral("ServerDataBanner")) + m_ctx.state.DataServerHost);
+        setWindowTitle(m_ctx.text(ConfigText::ServerDataBanner) + m_ctx.state.DataServerHost);
         rebuildTypeFilter();
 
         m_data->setCaption(QStringLiteral("music...."));

@@ -60,7 +60,7 @@ void TvPlayerWindow::onFeaturedClicked(int index)
 void TvPlayerWindow::onAllVideosClicked()
 {
     m_ctx.musicCaption.set(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
-                           m_ctx.text(QStringLiteral("RegistrationNotice")) + QStringLiteral("）"));
+                           m_ctx.text(ConfigText::RegistrationNotice) + QStringLiteral("）"));
     // The count is started once the list is shown: a click whose list fails says so once, not
     // a second time when its count fails too. A count still pending goes with the failed list.
     m_ctx.counts.cancel(m_allVideosButton);

@@ -27,7 +27,7 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
 
     m_allVideosButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
                                       [this] { onAllVideosClicked(); });
-    const QString siteName = ctx.text(QStringLiteral("SiteName"));
+    const QString siteName = ctx.text(ConfigText::SiteName);
     addListButton(QStringLiteral("Command2"), siteName,
                   [this] { showWindow(QStringLiteral("tessavane")); });
     addListButton(QStringLiteral("Command3"), QStringLiteral("mp3"),
@@ -90,7 +90,7 @@ void TvPlayerWindow::load()
     updateTvVideosCount();
 
     m_ctx.state.SiteHost = m_ctx.state.ServerHost;
-    m_ctx.musicCaption.set(m_ctx.text(QStringLiteral("TvBanner")) + QStringLiteral(" tvIP:[") +
+    m_ctx.musicCaption.set(m_ctx.text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") +
                            tvIp() + QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
     m_timer->start();
 }

@@ -41,7 +41,7 @@ VideoWindow::VideoWindow(AppContext &ctx, const QString &name, std::unique_ptr<M
 
 RowFilter VideoWindow::tagged() const
 {
-    return {QStringLiteral("id_key = ?"), {m_ctx.text(QStringLiteral("AvTag"))}};
+    return {QStringLiteral("id_key = ?"), {m_ctx.text(ConfigText::AvTag)}};
 }
 
 RowFilter VideoWindow::favourites() const

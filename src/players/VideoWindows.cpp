@@ -14,7 +14,7 @@ V318Window::V318Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWi
 
 QString V318Window::loadCaption() const
 {
-    return m_ctx.text(QStringLiteral("V318Banner")) + m_ctx.state.MediaBaseUrl +
+    return m_ctx.text(ConfigText::V318Banner) + m_ctx.state.MediaBaseUrl +
            QStringLiteral("  ip：") + m_ctx.state.ServerHost;
 }
 
@@ -58,7 +58,7 @@ Av2Window::Av2Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
 
 QString Av2Window::loadCaption() const
 {
-    return m_ctx.text(QStringLiteral("Av2Banner")) + m_ctx.state.DataServerHost +
+    return m_ctx.text(ConfigText::Av2Banner) + m_ctx.state.DataServerHost +
            QStringLiteral("  ip：") + m_ctx.state.ServerHost;
 }
 

@@ -43,7 +43,7 @@ void InitialisationWindow::buildUi()
         return box;
     };
     m_fwq = row(QStringLiteral("fwq"), QStringLiteral("服务器IP/域名"),
-                m_ctx.text(QStringLiteral("DefaultServerHost")));
+                m_ctx.text(ConfigText::DefaultServerHost));
     m_text1 = row(QStringLiteral("Text1"), QStringLiteral("播放ip：端口 /url"), QString());
     m_text3 = row(QStringLiteral("Text3"), QStringLiteral("衡舟exe地址"), QString());
     m_text5 = row(QStringLiteral("Text5"), QStringLiteral("微信EXE地址"), QString());

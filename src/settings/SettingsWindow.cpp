@@ -61,7 +61,7 @@ void SettingsWindow::buildUi()
 
     QLabel *l = label(QStringLiteral("服务器IP/域名"));
     m_fwq = makeTextBox(this, QStringLiteral("fwq"),
-                        m_ctx.text(QStringLiteral("DefaultServerHost")), l);
+                        m_ctx.text(ConfigText::DefaultServerHost), l);
     m_command4 = clearButton(QStringLiteral("Command4"));
     m_label8 = makeLabel(this, QStringLiteral("Label8"), QString());
     grid->addWidget(l, 0, 0);

@@ -74,9 +74,9 @@ void TunnelConfigWindow::buildUi()
 
     const QString serverLabels[3] = {QStringLiteral("远程服务器ip：server_addr"),
                                      QStringLiteral("server_port "), QStringLiteral("token")};
-    const QString serverDefaults[3] = {m_ctx.text(QStringLiteral("DefaultTunnelServer")),
+    const QString serverDefaults[3] = {m_ctx.text(ConfigText::DefaultTunnelServer),
                                        QStringLiteral("7000"),
-                                       m_ctx.text(QStringLiteral("TunnelTokenPlaceholder"))};
+                                       m_ctx.text(ConfigText::TunnelTokenPlaceholder)};
     const int serverPlaces[3][4] = {
         {240, 3000, 3300, 3000}, {6600, 1500, 8100, 1200}, {9600, 900, 10500, 2400}};
     for (int i = 0; i < 3; ++i) {

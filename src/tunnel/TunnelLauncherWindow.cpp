@@ -61,7 +61,7 @@ TunnelLauncherWindow::TunnelLauncherWindow(AppContext &ctx, QWidget *parent)
 void TunnelLauncherWindow::buildUi()
 {
     setObjectName(QStringLiteral("frpc"));
-    setWindowTitle(m_ctx.text(QStringLiteral("LauncherBanner")));
+    setWindowTitle(m_ctx.text(ConfigText::LauncherBanner));
     const QPixmap picture = tunnelPicture();
     setWindowIcon(QIcon(picture));
     resize(twips(6300), twips(5085));
@@ -156,7 +156,7 @@ void TunnelLauncherWindow::onCommand1Clicked()
 void TunnelLauncherWindow::onCommand2Clicked()
 {
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") +
-                            m_ctx.text(QStringLiteral("SiteName")) + QStringLiteral("/"),
+                            m_ctx.text(ConfigText::SiteName) + QStringLiteral("/"),
                         StyleMinimised);
 }
 

@@ -60,7 +60,7 @@ SiteWindow *makeServerUploadWindow(AppContext &ctx)
 {
     return new FixedPageWindow(ctx, kUploadForm, uploadCaption, [](AppContext &c) {
         return pages::serverVideoUpload(c.state.MediaBaseUrl, c.state.UploadClassId,
-                                        c.text(QStringLiteral("VideoTag")));
+                                        c.text(ConfigText::VideoTag));
     });
 }
 

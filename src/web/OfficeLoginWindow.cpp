@@ -29,7 +29,7 @@ OfficeLoginWindow::OfficeLoginWindow(AppContext &ctx, QWidget *parent) : PageWin
     m_bar->setGeometry(0, 0, width(), twips(kBarHeight));
 
     m_siteButton =
-        makeButton(m_bar, QStringLiteral("Command1"), ctx.text(QStringLiteral("SiteName")));
+        makeButton(m_bar, QStringLiteral("Command1"), ctx.text(ConfigText::SiteName));
     m_siteButton->setGeometry(twips(120), twips(120), twips(2400), twips(375));
     QLabel *accountLabel = makeLabel(m_bar, QStringLiteral("Label1"), QStringLiteral("账号："));
     accountLabel->setGeometry(twips(2640), twips(180), twips(600), twips(255));

@@ -26,7 +26,7 @@ struct Hub
 {
     Hub()
     {
-        s.t.ctx->config.setText(u"SiteName"_s, s.server.host());
+        s.t.ctx->config.setText(ConfigText::SiteName, s.server.host());
         for (const QString &name : {u"music"_s, u"sys"_s})
             s.t.ctx->windows.add(name, [] { return new SiteWindow; });
         hub = qobject_cast<HubWindow *>(s.t.ctx->windows.show(u"tessavane"_s));
@@ -206,7 +206,7 @@ private slots:
         h.hub->onTimer1(QTime(9, 5, 4));
         QVERIFY(h.s.t.starter.started.isEmpty());
 
-        h.s.t.ctx->config.setText(u"ShutdownTime"_s, u"9:5:3"_s);
+        h.s.t.ctx->config.setText(ConfigText::ShutdownTime, u"9:5:3"_s);
         h.hub->onTimer1(QTime(9, 5, 2));
         QVERIFY(h.s.t.starter.started.isEmpty());
         h.hub->onTimer1(QTime(9, 5, 5));
@@ -251,7 +251,7 @@ private slots:
             }
         }
         PageSite s;
-        s.t.ctx->config.setText(u"SiteName"_s, s.server.host());
+        s.t.ctx->config.setText(ConfigText::SiteName, s.server.host());
         s.t.ctx->store.open(storeFile);
         for (int run = 0; run < 2; ++run) {
             auto *w = qobject_cast<PageWindow *>(s.t.ctx->windows.show(window));

@@ -102,7 +102,7 @@ void playIn(const QString &window, const QString &value,
             {value, value, value});
     db.exec(u"insert into Performance (pid, pname, pics, state, addtime, title9, title19, "
             "id_key) values (0, ?, 'p/h.mp4', ?, '2026-01-05 08:00:00', '加入收藏夹', '置顶', ?)"_s,
-            {value, value, t.ctx->text(u"AvTag"_s)});
+            {value, value, t.ctx->text(ConfigText::AvTag)});
     auto p = std::make_unique<ScriptedPlayer>();
     ScriptedPlayer *player = p.get();
     std::unique_ptr<PlayerWindow> w;
@@ -116,7 +116,7 @@ void playIn(const QString &window, const QString &value,
     w->show();
     // The server-data window lists music at Load; the video windows list videos.
     if (window == u"musickqserver_data_Data"_s)
-        t.ctx->musicCaption.setMusicMode(t.ctx->text(u"MusicModeBanner"_s));
+        t.ctx->musicCaption.setMusicMode(t.ctx->text(ConfigText::MusicModeBanner));
     else
         t.ctx->musicCaption.set(u"正在播放MP4..."_s);
     w->onPlayClicked();

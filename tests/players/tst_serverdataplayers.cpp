@@ -46,8 +46,8 @@ struct ServerData
         t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
         t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
         t.ctx->state.MediaBaseUrl = kMedia;
-        videoTag = t.ctx->text(QStringLiteral("VideoTag"));
-        avTag = t.ctx->text(QStringLiteral("AvTag"));
+        videoTag = t.ctx->text(ConfigText::VideoTag);
+        avTag = t.ctx->text(ConfigText::AvTag);
         db.setClassLink(949, u("关闭"));
         db.setClassLink(1002, QString(), 0, QStringLiteral("m4v|flv"));
         music(u("推荐曲"), QStringLiteral("r.mp3"), u("系统推荐"), false, "2026-01-05 08:00:00");
@@ -156,14 +156,14 @@ private slots:
         s.categories(993, 5);
         auto [w, player] = s.open<ServerDataWindow>();
         QCOMPARE(w->windowTitle(),
-                 s.t.ctx->text(QStringLiteral("ServerDataBanner")) + QStringLiteral("127.0.0.1"));
+                 s.t.ctx->text(ConfigText::ServerDataBanner) + QStringLiteral("127.0.0.1"));
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), kMedia);
         // All music: not system-recommended, and no row without an uploader.
         QCOMPARE(column(w, "musicname"), (QStringList{u("收藏曲"), u("外链曲"), u("普通曲")}));
         QCOMPARE(caption(w, "Command2"), u("推荐（2个）"));
         QCOMPARE(caption(w, "Command3"), u("全部（3个）"));
         QCOMPARE(caption(w, "Command5"), u("MP4（1个）"));
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
         QCOMPARE(s.t.ctx->state.TypeFilter,
                  (QStringList{QStringLiteral("m4v"), QStringLiteral("flv")}));
         QCOMPARE(caption(w, "Command7(4)"), QStringLiteral("cat4"));
@@ -219,7 +219,7 @@ private slots:
                  QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
 
         click(w, "Command2"); // music mode again, the video list's row read as music
-        s.t.ctx->musicCaption.setMusicMode(s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        s.t.ctx->musicCaption.setMusicMode(s.t.ctx->text(ConfigText::MusicModeBanner));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/r.mp3"));
     }
@@ -320,14 +320,14 @@ private slots:
         s.video(QStringLiteral("tagged.mp4"), s.avTag, "2026-01-02 08:00:00");
         auto [w, player] = s.open<V318Window>();
         QCOMPARE(w->windowTitle(),
-                 s.t.ctx->text(QStringLiteral("V318Banner")) + kMedia + u("  ip：127.0.0.1"));
+                 s.t.ctx->text(ConfigText::V318Banner) + kMedia + u("  ip：127.0.0.1"));
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3"),
                               QStringLiteral("tagged.mp4")}));
         QCOMPARE(caption(w, "Command5"), u("MP4（2个）"));
         QCOMPARE(caption(w, "Command2"), u("推荐（1个）"));
         QCOMPARE(caption(w, "Command3"), u("全部（2个）"));
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
 
         // Download before any play: no browser with an empty address.
         click(w, "Command8");
@@ -377,7 +377,7 @@ private slots:
                 dir);
         auto [w, player] = s.open<Av2Window>();
         QCOMPARE(w->windowTitle(),
-                 s.t.ctx->text(QStringLiteral("Av2Banner")) + u("127.0.0.1  ip：127.0.0.1"));
+                 s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
         QCOMPARE(caption(w, "Command7(0)"), u("公开资料"));
         QCOMPARE(w->featuredSlot(0).toInt(), dir);
         QCOMPARE(caption(w, "Command7(2)"), u("敬请期待"));
@@ -394,7 +394,7 @@ private slots:
         w->onPlayClicked();
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/b-pin.mp4"));
         QCOMPARE(w->windowTitle(),
-                 s.t.ctx->text(QStringLiteral("Av2Banner")) + u("127.0.0.1  ip：127.0.0.1"));
+                 s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
 
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("in-dir.mp4")});
@@ -410,7 +410,7 @@ private slots:
         ServerData s;
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
         auto [w, player] = s.open<Av2Window>();
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
         CatalogueFixture catalogue;
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
         catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), kMedia,
@@ -425,7 +425,7 @@ private slots:
         TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
         tv.load();
         click(w, "Command2");
-        QCOMPARE(tv.windowTitle(), s.t.ctx->text(QStringLiteral("MusicModeBanner")));
+        QCOMPARE(tv.windowTitle(), s.t.ctx->text(ConfigText::MusicModeBanner));
         tv.onPlayClicked();
         QCOMPARE(s.t.ctx->musicCaption.text(),
                  kMedia + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
@@ -599,7 +599,7 @@ private slots:
     {
         QFETCH(bool, av2);
         ServerData s;
-        const QString banner = s.t.ctx->text(QStringLiteral("MusicModeBanner"));
+        const QString banner = s.t.ctx->text(ConfigText::MusicModeBanner);
         QVERIFY(!banner.isEmpty());
         s.db.setClassLink(99300, QString(), 993, banner);
         const int dir = s.directory(banner);
@@ -626,7 +626,7 @@ private slots:
         ServerData s;
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00");
         auto [w, player] = s.open<Av2Window>();
-        const QString banner = s.t.ctx->text(QStringLiteral("MusicModeBanner"));
+        const QString banner = s.t.ctx->text(ConfigText::MusicModeBanner);
         CatalogueFixture catalogue;
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
         catalogue.addArticle(u("横幅"), banner + QStringLiteral(".mp4"), kMedia,

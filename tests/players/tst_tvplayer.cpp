@@ -94,8 +94,8 @@ private slots:
     void loadFillsCaptionsListsAndCounts()
     {
         Site s;
-        s.t.ctx->config.setText(QStringLiteral("TvBanner"), QStringLiteral("演示电视"));
-        s.t.ctx->config.setText(QStringLiteral("SiteName"), QStringLiteral("127.0.0.1:6818"));
+        s.t.ctx->config.setText(ConfigText::TvBanner, QStringLiteral("演示电视"));
+        s.t.ctx->config.setText(ConfigText::SiteName, QStringLiteral("127.0.0.1:6818"));
         s.open();
         QCOMPARE(s.window->windowTitle(),
                  QStringLiteral("演示电视 tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1"));
@@ -185,7 +185,7 @@ private slots:
     void allVideosListsEveryServer()
     {
         Site s;
-        s.t.ctx->config.setText(QStringLiteral("RegistrationNotice"), QStringLiteral("备案123"));
+        s.t.ctx->config.setText(ConfigText::RegistrationNotice, QStringLiteral("备案123"));
         s.open();
         QTest::mouseClick(s.window->featuredButton(1), Qt::LeftButton);
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);

@@ -48,7 +48,7 @@ private slots:
         QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
         QCOMPARE(w->size(), QSize(4710 / 15, 3585 / 15));
         QCOMPARE(w->minimumSize(), w->maximumSize());
-        QCOMPARE(w->findChild<QLineEdit *>(u"fwq"_s)->text(), t.ctx->text(u"DefaultServerHost"_s));
+        QCOMPARE(w->findChild<QLineEdit *>(u"fwq"_s)->text(), t.ctx->text(ConfigText::DefaultServerHost));
         QCOMPARE(w->findChild<QLineEdit *>(u"Text5"_s)->accessibleName(), u"微信EXE地址"_s);
         QCOMPARE(w->findChild<QPushButton *>(u"Command1"_s)->text(), u"确认"_s);
     }

@@ -1,10 +1,10 @@
-#include "catalogue/ConnectionString.h"
-#include "platform/CredentialStore.h"
-#include "platform/Failure.h"
-#include "core/ClientConfig.h"
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/Windows.h"
+#include "catalogue/ConnectionString.h"
+#include "core/ClientConfig.h"
+#include "platform/CredentialStore.h"
+#include "platform/Failure.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -102,7 +102,7 @@ private slots:
         CatalogueFixture catalogue;
         if (!breakage.isEmpty()) catalogue.exec(breakage);
         TestContext t(catalogue.folder());
-        t.ctx->config.setText(QStringLiteral("OperatorContact"), QStringLiteral("QQ 123"));
+        t.ctx->config.setText(ConfigText::OperatorContact, QStringLiteral("QQ 123"));
         registerAll(*t.ctx);
         t.writeSettings(settings);
 
@@ -160,10 +160,13 @@ private slots:
         const ClientConfig c = ClientConfig::load(ini);
         QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
         QCOMPARE(c.catalogueFolder, dir.filePath(QStringLiteral("cat")));
-        QCOMPARE(c.text(QStringLiteral("SiteName")), QStringLiteral("127.0.0.1:6818"));
-        QCOMPARE(c.text(QStringLiteral("TvBanner")), QStringLiteral("演示电视"));
-        for (const QString &key : ClientConfig::textKeys())
-            QVERIFY2(!c.text(key).isEmpty(), qPrintable(key));
+        QCOMPARE(c.text(ConfigText::SiteName), QStringLiteral("127.0.0.1:6818"));
+        QCOMPARE(c.text(ConfigText::TvBanner), QStringLiteral("演示电视"));
+        // A text the file leaves out keeps its default.
+        for (ConfigText text : ClientConfig::texts()) {
+            if (text != ConfigText::SiteName && text != ConfigText::TvBanner)
+                QCOMPARE(c.text(text), ClientConfig::defaultText(text));
+        }
 
         QCOMPARE(ClientConfig::load(dir.filePath(QStringLiteral("missing.ini"))).backend,
                  ClientConfig::Backend::Odbc);
@@ -177,7 +180,7 @@ private slots:
     // back to its default.
     void configuredTexts_data()
     {
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("text"); // DEFAULT: the text's own default
         QTest::newRow("comma") << "MusicModeBanner"
@@ -205,9 +208,12 @@ private slots:
     }
     void configuredTexts()
     {
-        QFETCH(QString, key);
+        QFETCH(QString, name);
         QFETCH(QByteArray, line);
         QFETCH(QString, text);
+        const std::optional<ConfigText> named = ClientConfig::textNamed(name);
+        QVERIFY(named);
+        const ConfigText key = *named;
         if (text == QLatin1String("DEFAULT")) text = ClientConfig::defaultText(key);
         QVERIFY(!ClientConfig::defaultText(key).isEmpty());
         QTemporaryDir dir;
@@ -222,15 +228,36 @@ private slots:
         const ClientConfig c = ClientConfig::load(ini);
         QCOMPARE(c.text(key), text);
         QVERIFY(!QFileInfo::exists(marker));
-        QCOMPARE(c.text(QStringLiteral("AvTag")), QStringLiteral("av_x"));
+        QCOMPARE(c.text(ConfigText::AvTag), QStringLiteral("av_x"));
         QCOMPARE(c.backend, ClientConfig::Backend::Embedded);
         // Set from code, the same rule holds.
-        const QStringList required{QStringLiteral("MusicModeBanner"), QStringLiteral("VideoTag"),
-                                   QStringLiteral("AvTag"), QStringLiteral("SiteName")};
+        const QList<ConfigText> required{ConfigText::MusicModeBanner, ConfigText::VideoTag,
+                                         ConfigText::AvTag, ConfigText::SiteName};
         ClientConfig set;
         set.setText(key, QString());
         QCOMPARE(set.text(key),
                  required.contains(key) ? ClientConfig::defaultText(key) : QString());
+    }
+
+    // The README's table of configured texts is the defaults table, row for row.
+    void readmeListsEveryTextWithItsDefault()
+    {
+        QFile readme(qEnvironmentVariable("SITE_TESTDATA") + QStringLiteral("/../../README.md"));
+        QVERIFY2(readme.open(QIODevice::ReadOnly), qPrintable(readme.fileName()));
+        const QStringList lines = QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'));
+        qsizetype row = lines.indexOf(QStringLiteral("| Key | Default | Used for |"));
+        QVERIFY(row >= 0);
+        row += 2; // the header's rule
+        for (ConfigText text : ClientConfig::texts()) {
+            QVERIFY2(row < lines.size(), qPrintable(ClientConfig::keyOf(text)));
+            const QStringList cells = lines.at(row++).split(QLatin1Char('|'));
+            QVERIFY2(cells.size() == 5, qPrintable(lines.at(row - 1)));
+            QCOMPARE(cells.at(1).trimmed(),
+                     QLatin1Char('`') + ClientConfig::keyOf(text) + QLatin1Char('`'));
+            QCOMPARE(cells.at(2).trimmed(), ClientConfig::defaultText(text).trimmed());
+        }
+        QVERIFY2(row == lines.size() || !lines.at(row).startsWith(QLatin1Char('|')),
+                 "the README lists a text the code does not have");
     }
 
     void commandLine()

@@ -104,7 +104,7 @@ void TestTunnelWindows::init()
 {
     m_tc = std::make_unique<TestContext>();
     AppContext &ctx = *m_tc->ctx;
-    ctx.config.setText(u"SiteName"_s, u"site.test"_s);
+    ctx.config.setText(ConfigText::SiteName, u"site.test"_s);
     ctx.windows.add(u"sz"_s, [&ctx] { return new TunnelConfigWindow(ctx); });
     ctx.windows.add(u"frpc"_s, [&ctx] { return new TunnelLauncherWindow(ctx); });
 }
@@ -142,7 +142,7 @@ void TestTunnelWindows::configWindowLayout()
 
 void TestTunnelWindows::launcherLayout()
 {
-    m_tc->ctx->config.setText(u"LauncherBanner"_s, u"Banner text"_s);
+    m_tc->ctx->config.setText(ConfigText::LauncherBanner, u"Banner text"_s);
     SiteWindow *w = m_tc->ctx->windows.show(u"frpc"_s);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"Banner text"_s);
@@ -276,7 +276,7 @@ void TestTunnelWindows::shortFileFillsWhatItCan()
     QCOMPARE(w->box(FrpcValues::kServerAddr)->text(), u"relay.test"_s);
     QCOMPARE(w->box(FrpcValues::kServerPort)->text(), u"7100"_s);
     // No token line: the box keeps its default instead of a neighbour's value.
-    QCOMPARE(w->box(FrpcValues::kToken)->text(), m_tc->ctx->text(u"TunnelTokenPlaceholder"_s));
+    QCOMPARE(w->box(FrpcValues::kToken)->text(), m_tc->ctx->text(ConfigText::TunnelTokenPlaceholder));
     QCOMPARE(w->Text5(0)->text(), u"127.0.0.1"_s);
     QCOMPARE(w->Text5(17)->text(), u"803"_s);
     const QStringList shown = m_tc->dialogs.messages();
