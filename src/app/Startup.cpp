@@ -1,11 +1,12 @@
 #include "app/Startup.h"
 
+#include "app/Fonts.h"
 #include "catalogue/ConnectionString.h"
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
-#include "core/AppContext.h"
-#include "app/Fonts.h"
 
 namespace site {
 
@@ -20,12 +21,9 @@ void openCatalogue(AppContext &ctx)
     if (!ctx.catalogue.isOpen())
         throw Failure(
             QStringLiteral("数据库连接没有打开（%1）。").arg(maskPassword(s.ConnectionString)));
-    s.MediaBaseUrl =
-        ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))
-            .toString();
-    s.DataServerHost =
-        ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))
-            .toString();
+    const SiteRows rows(ctx.catalogue);
+    s.MediaBaseUrl = rows.mediaBaseUrl().toString();
+    s.DataServerHost = rows.dataServerHost().toString();
     chooseInterfaceFont();
     if (!ctx.windows.show(QStringLiteral("music")))
         throw Failure(QStringLiteral("播放窗口没有打开。"));
@@ -71,8 +69,8 @@ FirstWindow runMain(AppContext &ctx)
         return FirstWindow::TvPlayer;
     } catch (const std::exception &e) {
         ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
-                                ctx.text(ConfigText::OperatorContact) +
-                                QStringLiteral("\n\n") + describe(e),
+                                ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") +
+                                describe(e),
                             QString::fromUtf8(kDataConnectTitle));
     }
     chooseInterfaceFont();

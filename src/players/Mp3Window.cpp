@@ -1,6 +1,8 @@
 #include "players/Mp3Window.h"
 
 #include "catalogue/ConnectionString.h"
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -11,7 +13,6 @@
 #include "players/DataGrid.h"
 #include "players/LocalPlayList.h"
 #include "players/MediaIcons.h"
-#include "core/AppContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -189,8 +190,7 @@ QWidget *Mp3Window::buildSongInfo()
 
 QString Mp3Window::musicSiteAddress() const
 {
-    return displayText(
-        m_ctx.catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1383")));
+    return displayText(SiteRows(m_ctx.catalogue).musicSiteAddress());
 }
 
 void Mp3Window::load()

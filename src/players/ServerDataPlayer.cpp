@@ -1,10 +1,11 @@
 #include "players/ServerDataPlayer.h"
 
 #include "catalogue/ConnectionString.h"
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "core/AppContext.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -43,12 +44,6 @@ void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
     work();
 }
 
-QVariant ServerDataPlayer::firstValue(const QString &sql, const QVariantList &params) const
-{
-    QSqlQuery query = m_netconntv.exec(sql, params);
-    return query.next() ? query.value(0) : QVariant();
-}
-
 QString ServerDataPlayer::countRows(const QString &table, const RowFilter &rows) const
 {
     return displayText(m_netconntv.scalar(
@@ -69,14 +64,12 @@ void ServerDataPlayer::setCountCaption(QPushButton *button, const QString &name,
 void ServerDataPlayer::rebuildTypeFilter()
 {
     m_ctx.state.TypeFilter.clear();
-    m_ctx.state.TypeFilter = typeFilterFrom(
-        displayText(firstValue(QStringLiteral("select classname from class where classid=1002"))));
+    m_ctx.state.TypeFilter = typeFilterFrom(displayText(SiteRows(m_netconntv).typeFilter()));
 }
 
 bool ServerDataPlayer::favouritesSwitchOn() const
 {
-    return displayText(firstValue(QStringLiteral("select linkurl from class where classid=949"))) ==
-           QStringLiteral("开放");
+    return displayText(SiteRows(m_netconntv).favouritesSwitch()) == QStringLiteral("开放");
 }
 
 bool ServerDataPlayer::musicMode() const

@@ -50,8 +50,6 @@ protected:
     // A Chinese literal that survives SQL Server's code page.
     QString literal(const QString &text) const { return textLiteral(dialect(), text); }
 
-    // The first column of the first row on netconntv; null when there is no row.
-    QVariant firstValue(const QString &sql, const QVariantList &params = {}) const;
     // The count(id) of the rows, as text.
     QString countRows(const QString &table, const RowFilter &rows) const;
     // The count of a fixed statement, sent as written (see statementFor), as text.

@@ -1,11 +1,12 @@
 #include "players/ServerDataWindow.h"
 
 #include "catalogue/Dialect.h"
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "core/AppContext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,8 +106,8 @@ void ServerDataWindow::load()
         m_data->setCaption(QStringLiteral("music...."));
         showStatement(kLoadMusicList, QStringLiteral("musicname"));
 
-        fillFeatured(QStringLiteral("select top 17 * from Class where  ParentID =993  "),
-                     "ClassName", "ClassName");
+        fillFeatured(SiteRows::childrenStatement(ClassRow::ServerDataFeatured, 17), "ClassName",
+                     "ClassName");
 
         updateVideosCount(favouritesSwitchOn());
         updateRecommendedCount();

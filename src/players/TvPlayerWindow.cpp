@@ -1,11 +1,12 @@
 #include "players/TvPlayerWindow.h"
 
 #include "catalogue/Dialect.h"
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,8 +50,7 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
 
 QString TvPlayerWindow::tvIp() const
 {
-    return displayText(
-        m_ctx.catalogue.scalar(QStringLiteral("select title from Performance where ptype='tvip'")));
+    return displayText(SiteRows(m_ctx.catalogue).tvIp());
 }
 
 QString TvPlayerWindow::tvServerPattern() const
@@ -68,14 +68,9 @@ void TvPlayerWindow::load()
 {
     m_grid->setColumnWidthTwips(1, 1600);
 
-    const QVariant count = m_ctx.catalogue.scalar(
-        QStringLiteral("select count(id)  from Performance where ptype='tvip'"));
-    if (count.toInt() == 0) {
-        // Without a settings row the TV server is taken to be the site's own server.
-        m_ctx.catalogue.exec(
-            QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
-            {m_ctx.state.ServerHost});
-    }
+    const SiteRows rows(m_ctx.catalogue);
+    // Without a settings row the TV server is taken to be the site's own server.
+    if (rows.tvRowCount() == 0) rows.addTvRow(m_ctx.state.ServerHost);
 
     m_infoText->setText(QStringLiteral("serverip:") + m_ctx.state.ServerHost);
 
@@ -90,8 +85,8 @@ void TvPlayerWindow::load()
     updateTvVideosCount();
 
     m_ctx.state.SiteHost = m_ctx.state.ServerHost;
-    m_ctx.musicCaption.set(m_ctx.text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") +
-                           tvIp() + QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
+    m_ctx.musicCaption.set(m_ctx.text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
+                           QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
     m_timer->start();
 }
 

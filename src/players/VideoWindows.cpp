@@ -1,7 +1,8 @@
 // The two video windows' own decisions.
 #include "catalogue/Dialect.h"
-#include "players/VideoWindow.h"
+#include "catalogue/SiteRows.h"
 #include "core/AppContext.h"
+#include "players/VideoWindow.h"
 
 namespace site {
 
@@ -21,8 +22,7 @@ QString V318Window::loadCaption() const
 void V318Window::fillFeaturedButtons()
 {
     // No limit requested: only the first 17 rows are used.
-    fillFeatured(QStringLiteral("select * from Class where  ParentID =1073  "), "ClassName",
-                 "ClassName");
+    fillFeatured(SiteRows::childrenStatement(ClassRow::V318Featured), "ClassName", "ClassName");
 }
 
 QString V318Window::pinnedAndTaggedOrder() const

@@ -1,5 +1,7 @@
 #include "settings/SettingsWindow.h"
 
+#include "catalogue/SiteRows.h"
+#include "core/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -9,7 +11,6 @@
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
-#include "core/AppContext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -60,8 +61,7 @@ void SettingsWindow::buildUi()
     };
 
     QLabel *l = label(QStringLiteral("服务器IP/域名"));
-    m_fwq = makeTextBox(this, QStringLiteral("fwq"),
-                        m_ctx.text(ConfigText::DefaultServerHost), l);
+    m_fwq = makeTextBox(this, QStringLiteral("fwq"), m_ctx.text(ConfigText::DefaultServerHost), l);
     m_command4 = clearButton(QStringLiteral("Command4"));
     m_label8 = makeLabel(this, QStringLiteral("Label8"), QString());
     grid->addWidget(l, 0, 0);
@@ -210,11 +210,9 @@ void SettingsWindow::load()
     databaseStep([this] {
         // Adding the first item would replace the box's text; keep it.
         const QString text = m_text3->currentText();
-        m_ctx.catalogue.walk(QStringLiteral("select * from Class where  ParentID =1387  "), {},
-                             [this](const QSqlRecord &row) {
-                                 m_text3->addItem(
-                                     displayText(row.value(QStringLiteral("ClassName"))));
-                             });
+        SiteRows(m_ctx.catalogue).walkTvServers([this](const QSqlRecord &row) {
+            m_text3->addItem(displayText(row.value(QStringLiteral("ClassName"))));
+        });
         m_text3->setCurrentIndex(-1);
         m_text3->setEditText(text);
     });
@@ -234,22 +232,15 @@ void SettingsWindow::load()
 
 void SettingsWindow::loadCatalogue()
 {
-    const Connection &db = m_ctx.catalogue;
-    const int rows =
-        db.scalar(QStringLiteral("select count(id)  from Performance where ptype='tvip'")).toInt();
-    if (rows > 0) {
-        m_text3->setEditText(displayText(
-            db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"))));
-        m_text2->setText(displayText(
-            db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382"))));
-        m_text9->setText(displayText(
-            db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381"))));
-        const QVariant title5 =
-            db.scalar(QStringLiteral("select title5 from Performance where ptype='tvip'"));
+    const SiteRows rows(m_ctx.catalogue);
+    if (rows.tvRowCount() > 0) {
+        m_text3->setEditText(displayText(rows.tvIp()));
+        m_text2->setText(displayText(rows.dataServerHost()));
+        m_text9->setText(displayText(rows.mediaBaseUrl()));
+        const QVariant title5 = rows.tvNote();
         if (!title5.isNull()) m_text5->setText(title5.toString());
     } else {
-        db.exec(QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
-                {m_text3->currentText()});
+        rows.addTvRow(m_text3->currentText());
     }
 }
 
@@ -345,19 +336,14 @@ QString SettingsWindow::saveDatabasePart()
 SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
 {
     // All or nothing: a failure midway leaves the database as it was.
-    const Connection &db = m_ctx.catalogue;
+    const SiteRows rows(m_ctx.catalogue);
     StoredLinks links;
-    db.inTransaction([&] {
-        db.exec(QStringLiteral("update Performance set title=?, title5=? where ptype='tvip'"),
-                {trimSpaces(m_text3->currentText()), trimSpaces(m_text5->text())});
-        db.exec(QStringLiteral("update Class set LinkUrl=? where  Classid=1382"),
-                {m_text2->text()});
-        db.exec(QStringLiteral("update Class set LinkUrl=? where  Classid=1381"),
-                {m_text9->text()});
-        links.mediaBaseUrl =
-            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1381")));
-        links.dataServerHost =
-            displayText(db.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1382")));
+    m_ctx.catalogue.inTransaction([&] {
+        rows.updateTvRow(trimSpaces(m_text3->currentText()), trimSpaces(m_text5->text()));
+        rows.setDataServerHost(m_text2->text());
+        rows.setMediaBaseUrl(m_text9->text());
+        links.mediaBaseUrl = displayText(rows.mediaBaseUrl());
+        links.dataServerHost = displayText(rows.dataServerHost());
     });
     return links;
 }

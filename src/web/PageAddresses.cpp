@@ -1,20 +1,19 @@
 #include "web/PageAddresses.h"
 
 #include "catalogue/Connection.h"
+#include "catalogue/SiteRows.h"
 #include "platform/Text.h"
 
 namespace site::pages {
 
 QString readTvIp(const Connection &catalogue)
 {
-    return displayText(
-        catalogue.scalar(QStringLiteral("select title from Performance where ptype='tvip'")));
+    return displayText(SiteRows(catalogue).tvIp());
 }
 
 QString readStatusPageBase(const Connection &catalogue)
 {
-    return displayText(
-        catalogue.scalar(QStringLiteral("select LinkUrl from Class where  Classid=1380")));
+    return displayText(SiteRows(catalogue).statusPageBase());
 }
 
 QString videoUpload(const QString &tvIp, const QString &classId, const QString &tvIpAgain)
@@ -34,7 +33,8 @@ QString videoUploadInBrowser(const QString &tvIp, const QString &classId)
 QString serverVideoUpload(const QString &mediaBaseUrl, const QString &classId,
                           const QString &videoTag)
 {
-    return mediaBaseUrl + QStringLiteral("//admin/v/2/temppc.asp?ParentID=993&classname=") +
+    return mediaBaseUrl + QStringLiteral("//admin/v/2/temppc.asp?ParentID=") +
+           QString::number(int(ClassRow::ServerDataFeatured)) + QStringLiteral("&classname=") +
            classId + QStringLiteral("&pid=") + videoTag;
 }
 

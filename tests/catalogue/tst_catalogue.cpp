@@ -2,6 +2,7 @@
 #include "catalogue/ConnectionString.h"
 #include "catalogue/Dialect.h"
 #include "catalogue/EmbeddedSchema.h"
+#include "catalogue/SiteRows.h"
 #include "platform/Failure.h"
 #include "support/Fixtures.h"
 
@@ -163,6 +164,50 @@ private slots:
         QCOMPARE(
             c.scalar(QStringLiteral("select LinkUrl from Class where Classid=1382")).toString(),
             QStringLiteral("second"));
+    }
+
+    // The key rows by name: each name reaches its own row, writes land where reads look, and a
+    // missing switch row reads as null while a missing address row is an error.
+    void keyRowsByName()
+    {
+        CatalogueFixture fixture;
+        fixture.setClassLink(1380, QStringLiteral("status"));
+        fixture.setClassLink(1383, QStringLiteral("music"));
+        fixture.setClassLink(949, QStringLiteral("开放"));
+        fixture.setClassLink(1387, QString(), 0);
+        fixture.setClassLink(7, QString(), 1387, QStringLiteral("电视一"));
+        fixture.setClassLink(8, QString(), 1073, QStringLiteral("v318 类"));
+        Connection c;
+        c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+               embedded(fixture.folder()));
+        const SiteRows rows(c);
+        QCOMPARE(rows.statusPageBase().toString(), QStringLiteral("status"));
+        QCOMPARE(rows.musicSiteAddress().toString(), QStringLiteral("music"));
+        QCOMPARE(rows.favouritesSwitch().toString(), QStringLiteral("开放"));
+        QVERIFY(rows.typeFilter().isNull());
+
+        rows.setMediaBaseUrl(QStringLiteral("http://media"));
+        rows.setDataServerHost(QStringLiteral("data-host"));
+        QCOMPARE(rows.mediaBaseUrl().toString(), QStringLiteral("http://media"));
+        QCOMPARE(rows.dataServerHost().toString(), QStringLiteral("data-host"));
+        QCOMPARE(fixture.scalar(QStringLiteral("select LinkUrl from Class where Classid=1381")),
+                 QVariant(QStringLiteral("http://media")));
+
+        QCOMPARE(rows.tvRowCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(Failure, rows.tvIp());
+        rows.addTvRow(QStringLiteral("10.0.0.9"));
+        rows.updateTvRow(QStringLiteral("10.0.0.8"), QStringLiteral("备注"));
+        QCOMPARE(rows.tvRowCount(), 1);
+        QCOMPARE(rows.tvIp().toString(), QStringLiteral("10.0.0.8"));
+        QCOMPARE(rows.tvNote().toString(), QStringLiteral("备注"));
+
+        QStringList servers;
+        rows.walkTvServers([&](const QSqlRecord &r) {
+            servers << r.value(QStringLiteral("ClassName")).toString();
+        });
+        QCOMPARE(servers, QStringList{QStringLiteral("电视一")});
+        QCOMPARE(SiteRows::childrenStatement(ClassRow::ServerDataFeatured, 17),
+                 QStringLiteral("select top 17 * from Class where  ParentID =993  "));
     }
 
     // A catalogue file replaced under an open connection (a new file put at its path, as a copy
