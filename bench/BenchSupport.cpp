@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -188,6 +189,42 @@ bool readOptions(const QStringList &args, const std::vector<Option> &options, co
 void afterFirstPaint(QWidget *widget, std::function<void()> fn)
 {
     new FirstPaint(widget, std::move(fn));
+}
+
+LatenessProbe::LatenessProbe()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(kIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 now = monotonicNs();
+        const double late = (now - m_last) / 1e6 - kIntervalMs;
+        if (late > m_worst) m_worst = late;
+        m_last = now;
+    });
+}
+
+void LatenessProbe::start()
+{
+    m_last = monotonicNs();
+    m_timer.start();
+}
+
+double LatenessProbe::worst() const
+{
+    return std::max(m_worst, (monotonicNs() - m_last) / 1e6 - kIntervalMs);
+}
+
+void LatenessProbe::reset()
+{
+    m_worst = 0;
+    m_last = monotonicNs();
+}
+
+void spin(int msecs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void PrintingDialogs::message(const QString &text, const QString &title)

@@ -2,8 +2,10 @@
 
 #include "platform/Dialogs.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -51,6 +53,27 @@ bool readOptions(const QStringList &args, const std::vector<Option> &options, co
 // Calls fn once, just after the first complete paint of a widget (a zero timer after its first
 // paint event, so the paint of its children is done too).
 void afterFirstPaint(QWidget *widget, std::function<void()> fn);
+
+// How late a 10 ms timer on the interface thread fires, the worst since the last reset: the
+// longest time the interface did not answer, whatever kept it busy.
+class LatenessProbe : public QObject
+{
+public:
+    LatenessProbe();
+    void start();
+    // The worst lateness so far, counting the time since the last tick as well.
+    double worst() const;
+    void reset();
+
+private:
+    static constexpr int kIntervalMs = 10;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    double m_worst = 0;
+};
+
+// Runs the event loop for that long.
+void spin(int msecs);
 
 // Message boxes would block a benchmark on the offscreen platform: print them instead.
 class PrintingDialogs : public Dialogs

@@ -9,16 +9,16 @@
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
+#include "app/Client.h"
+#include "app/CommandLine.h"
+#include "app/Fonts.h"
+#include "app/Startup.h"
+#include "core/AppContext.h"
 #include "platform/BrowserControl.h"
 #include "platform/Failure.h"
 #include "players/DataControl.h"
 #include "players/Mp3Window.h"
 #include "players/PlayerWindow.h"
-#include "core/AppContext.h"
-#include "app/Client.h"
-#include "app/CommandLine.h"
-#include "app/Fonts.h"
-#include "app/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,48 +36,6 @@ using namespace site;
 using namespace site::bench;
 
 namespace {
-
-// How late a 10 ms timer on the interface thread fires, the worst since the last reset.
-class LatenessProbe : public QObject
-{
-public:
-    LatenessProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(kIntervalMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = monotonicNs();
-            const double late = (now - m_last) / 1e6 - kIntervalMs;
-            if (late > m_worst) m_worst = late;
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_last = monotonicNs();
-        m_timer.start();
-    }
-    // The worst lateness so far, counting the time since the last tick as well.
-    double worst() const { return std::max(m_worst, (monotonicNs() - m_last) / 1e6 - kIntervalMs); }
-    void reset()
-    {
-        m_worst = 0;
-        m_last = monotonicNs();
-    }
-
-private:
-    static constexpr int kIntervalMs = 10;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    double m_worst = 0;
-};
-
-void spin(int msecs)
-{
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The hostile values; the marker folder stands for the shell's target.
 QStringList hostileValues(const QString &markerFolder)

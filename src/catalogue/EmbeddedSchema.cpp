@@ -30,6 +30,13 @@ const char *const kSchema[] = {
     "sc integer default 0)",
     "create table if not exists cloud_tessavane_com (id integer primary key autoincrement, "
     "title text, pics text, addtime datetime, updatetime datetime, ptype text)",
+    // The orders the lists are shown in: a list's first rows are read in index order instead of
+    // after a sort of the whole table.
+    "create index if not exists performance_addtime on Performance (addtime)",
+    "create index if not exists performance_pname on Performance (pname)",
+    "create index if not exists performance_title9 on Performance (title9, addtime desc)",
+    "create index if not exists usermusic_addtime on usermusic (addtime)",
+    "create index if not exists cloud_addtime on cloud_tessavane_com (addtime)",
     "create table if not exists taobaoshop (id integer primary key autoincrement, userid text, "
     "shopname text, shoptype text, shoppwd text)",
 };
