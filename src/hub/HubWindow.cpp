@@ -35,6 +35,8 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
 {
     setWindowTitle(QStringLiteral("岚澄资本 ERP系统 V3"));
     resize(twips(21495), twips(12000));
+    // The controls under the form's names, which tests and assistive tools find them by: the
+    // bar, its buttons as the form lists them, and the timer.
     m_bar = new QFrame(this);
     m_bar->setObjectName(QStringLiteral("Frame1"));
     m_bar->setGeometry(0, 0, twips(21495), twips(kBarHeight));
@@ -64,6 +66,9 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
         addButton(QStringLiteral("Command5"), QStringLiteral("快速记事清"), 14400, 1335);
     QPushButton *shutdown =
         addButton(QStringLiteral("Command12"), QStringLiteral("快速关机"), 16680, 1335);
+    m_shutdownTimer = new QTimer(this);
+    m_shutdownTimer->setObjectName(QStringLiteral("Timer1"));
+    m_shutdownTimer->setInterval(1000);
 
     Dialogs &d = ctx.dialogs;
     const auto link = [this, &d](QPushButton *button, std::function<void()> handler) {
@@ -84,11 +89,9 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
     link(notes, [this] { navigateOnSite(QStringLiteral("/rw.asp")); });
     link(shutdown, [this] { onShutdownClicked(); });
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(1000);
-    connect(m_timer1, &QTimer::timeout, this,
-            [this] { guarded(m_ctx.dialogs, QStringLiteral("定时关机"), [this] { onTimer1(); }); });
+    connect(m_shutdownTimer, &QTimer::timeout, this, [this] {
+        guarded(m_ctx.dialogs, QStringLiteral("定时关机"), [this] { onShutdownTick(); });
+    });
 }
 
 QPushButton *HubWindow::addButton(const QString &name, const QString &caption, int left, int width,
@@ -106,7 +109,7 @@ void HubWindow::load()
     b.setPlace(QRect(0, twips(720), twips(1815), twips(1815)));
     b.navigate(pages::onSite(m_ctx.state.SiteHost, QStringLiteral("/index.asp")));
     m_lastTick = QTime::currentTime();
-    m_timer1->start();
+    m_shutdownTimer->start();
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -140,7 +143,7 @@ void HubWindow::onShutdownClicked()
     m_ctx.starter.start(kShutdownCommand, StyleMinimised);
 }
 
-void HubWindow::onTimer1(const QTime &now)
+void HubWindow::onShutdownTick(const QTime &now)
 {
     const QTime last = m_lastTick;
     m_lastTick = now;

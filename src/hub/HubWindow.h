@@ -24,8 +24,8 @@ public:
     void onWeChatClicked();   // Command2 微信
     void onQQClicked();       // Command11 QQ
     void onShutdownClicked(); // Command12 快速关机
-    // Timer1: shuts down once the configured time of day (ShutdownTime, "H:m:s") has come.
-    void onTimer1(const QTime &now = QTime::currentTime());
+    // Shuts down once the configured time of day (ShutdownTime, "H:m:s") has come.
+    void onShutdownTick(const QTime &now = QTime::currentTime());
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,7 +37,7 @@ private:
     void startDesktopProgram(const QString &what, const QString &commandLine);
 
     QFrame *m_bar = nullptr;
-    QTimer *m_timer1 = nullptr;
+    QTimer *m_shutdownTimer = nullptr;
     QTime m_lastTick;
 };
 

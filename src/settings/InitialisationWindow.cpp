@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace site {
 
@@ -18,8 +19,9 @@ InitialisationWindow::InitialisationWindow(AppContext &ctx, QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx)
 {
     buildUi();
-    onEvent(m_command1, &QPushButton::clicked, this, m_ctx.dialogs, QStringLiteral("确认"),
-            [this] { onCommand1Clicked(); });
+    nameControls();
+    onEvent(m_confirmButton, &QPushButton::clicked, this, m_ctx.dialogs, QStringLiteral("确认"),
+            [this] { onConfirmClicked(); });
 }
 
 void InitialisationWindow::buildUi()
@@ -35,38 +37,51 @@ void InitialisationWindow::buildUi()
     auto *form = new QFormLayout;
     form->setVerticalSpacing(4);
     int n = 0;
-    const auto row = [this, form, &n](const QString &name, const QString &label,
-                                      const QString &text) {
+    const auto row = [this, form, &n](const QString &label, const QString &text) {
         QLabel *l = makeLabel(this, QStringLiteral("Label%1").arg(++n), label);
-        QLineEdit *box = makeTextBox(this, name, text, l);
+        QLineEdit *box = makeTextBox(this, QString(), text, l);
         form->addRow(l, box);
         return box;
     };
-    m_fwq = row(QStringLiteral("fwq"), QStringLiteral("服务器IP/域名"),
-                m_ctx.text(ConfigText::DefaultServerHost));
-    m_text1 = row(QStringLiteral("Text1"), QStringLiteral("播放ip：端口 /url"), QString());
-    m_text3 = row(QStringLiteral("Text3"), QStringLiteral("衡舟exe地址"), QString());
-    m_text5 = row(QStringLiteral("Text5"), QStringLiteral("微信EXE地址"), QString());
-    m_text13 = row(QStringLiteral("Text13"), QStringLiteral("QQ EXE地址"), QString());
-    m_text2 = row(QStringLiteral("Text2"), QStringLiteral("我的主页ID;"), QString());
-    m_text9 = row(QStringLiteral("Text9"), QStringLiteral("办公主页"), QString());
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("确认"));
+    m_serverHostBox =
+        row(QStringLiteral("服务器IP/域名"), m_ctx.text(ConfigText::DefaultServerHost));
+    m_playAddressBox = row(QStringLiteral("播放ip：端口 /url"), QString());
+    m_hengzhouPathBox = row(QStringLiteral("衡舟exe地址"), QString());
+    m_weChatPathBox = row(QStringLiteral("微信EXE地址"), QString());
+    m_qqPathBox = row(QStringLiteral("QQ EXE地址"), QString());
+    m_homeUserIdBox = row(QStringLiteral("我的主页ID;"), QString());
+    m_officeHomeBox = row(QStringLiteral("办公主页"), QString());
+    m_confirmButton = makeButton(this, QString(), QStringLiteral("确认"));
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
     root->addLayout(form);
-    root->addWidget(m_command1, 0, Qt::AlignHCenter);
+    root->addWidget(m_confirmButton, 0, Qt::AlignHCenter);
     setFixedSize(twips(4710), twips(3585));
 }
 
-void InitialisationWindow::onCommand1Clicked()
+void InitialisationWindow::nameControls()
 {
-    if (trimSpaces(m_fwq->text()).isEmpty()) {
+    // Each control keeps its name on the form; tests and assistive tools find it by that name.
+    const std::pair<QWidget *, QString> names[] = {
+        {m_serverHostBox, QStringLiteral("fwq")},     {m_playAddressBox, QStringLiteral("Text1")},
+        {m_hengzhouPathBox, QStringLiteral("Text3")}, {m_weChatPathBox, QStringLiteral("Text5")},
+        {m_qqPathBox, QStringLiteral("Text13")},      {m_homeUserIdBox, QStringLiteral("Text2")},
+        {m_officeHomeBox, QStringLiteral("Text9")},   {m_confirmButton, QStringLiteral("Command1")},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
+}
+
+void InitialisationWindow::onConfirmClicked()
+{
+    if (trimSpaces(m_serverHostBox->text()).isEmpty()) {
         m_ctx.dialogs.message(QStringLiteral("内容不能为空!!"));
         return;
     }
     // The box beside "衡舟exe地址" is neither checked nor saved.
-    const QList<QLineEdit *> saved{m_fwq, m_text1, m_text5, m_text13, m_text2, m_text9};
+    const QList<QLineEdit *> saved{m_serverHostBox, m_playAddressBox, m_weChatPathBox,
+                                   m_qqPathBox,     m_homeUserIdBox,  m_officeHomeBox};
     QList<LabelledValue> values;
     QStringList texts;
     for (QLineEdit *box : saved) {

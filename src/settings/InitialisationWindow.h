@@ -17,20 +17,21 @@ class InitialisationWindow : public SiteWindow
 public:
     explicit InitialisationWindow(AppContext &ctx, QWidget *parent = nullptr);
 
-    void onCommand1Clicked(); // 确认
+    void onConfirmClicked(); // 确认
 
 private:
     void buildUi();
+    void nameControls();
 
     AppContext &m_ctx;
-    QLineEdit *m_fwq = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QLineEdit *m_text13 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text9 = nullptr;
-    QPushButton *m_command1 = nullptr;
+    QLineEdit *m_serverHostBox = nullptr;
+    QLineEdit *m_playAddressBox = nullptr;
+    QLineEdit *m_hengzhouPathBox = nullptr; // neither read nor saved
+    QLineEdit *m_weChatPathBox = nullptr;
+    QLineEdit *m_qqPathBox = nullptr;
+    QLineEdit *m_homeUserIdBox = nullptr;
+    QLineEdit *m_officeHomeBox = nullptr;
+    QPushButton *m_confirmButton = nullptr;
 };
 
 } // namespace site

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 namespace site {
 
@@ -39,6 +40,7 @@ const QString kNotLoaded =
 SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *parent) : SiteWindow(parent), m_ctx(ctx)
 {
     buildUi();
+    nameControls();
     connectHandlers();
 }
 
@@ -56,82 +58,79 @@ void SettingsWindow::buildUi()
     const auto label = [this, &n](const QString &text) {
         return makeLabel(this, QStringLiteral("Label%1").arg(++n), text);
     };
-    const auto clearButton = [this](const QString &name) {
-        return makeButton(this, name, QStringLiteral("清空"));
-    };
+    const auto clearButton = [this] { return makeButton(this, QString(), QStringLiteral("清空")); };
 
     QLabel *l = label(QStringLiteral("服务器IP/域名"));
-    m_fwq = makeTextBox(this, QStringLiteral("fwq"), m_ctx.text(ConfigText::DefaultServerHost), l);
-    m_command4 = clearButton(QStringLiteral("Command4"));
-    m_label8 = makeLabel(this, QStringLiteral("Label8"), QString());
+    m_serverHostBox = makeTextBox(this, QString(), m_ctx.text(ConfigText::DefaultServerHost), l);
+    m_clearServerHostButton = clearButton();
+    m_resolvedAddressLabel = makeLabel(this, QString(), QString());
     grid->addWidget(l, 0, 0);
-    grid->addWidget(m_fwq, 0, 1);
-    grid->addWidget(m_command4, 0, 2);
-    grid->addWidget(m_label8, 0, 3);
+    grid->addWidget(m_serverHostBox, 0, 1);
+    grid->addWidget(m_clearServerHostButton, 0, 2);
+    grid->addWidget(m_resolvedAddressLabel, 0, 3);
 
     l = label(QStringLiteral("播放源http:// /url"));
-    m_text3 = new LabelledComboBox(this);
-    m_text3->setObjectName(QStringLiteral("Text3"));
-    m_text3->setEditable(true);
+    m_playSourceBox = new LabelledComboBox(this);
+    m_playSourceBox->setEditable(true);
     // The list holds the catalogue's play sources only; typing adds nothing to it.
-    m_text3->setInsertPolicy(QComboBox::NoInsert);
-    m_text3->setEditText(QStringLiteral("Combo1"));
-    l->setBuddy(m_text3);
-    m_text3->setAccessibleName(l->text());
+    m_playSourceBox->setInsertPolicy(QComboBox::NoInsert);
+    m_playSourceBox->setEditText(QStringLiteral("Combo1"));
+    l->setBuddy(m_playSourceBox);
+    m_playSourceBox->setAccessibleName(l->text());
     grid->addWidget(l, 1, 0);
-    grid->addWidget(m_text3, 1, 1);
+    grid->addWidget(m_playSourceBox, 1, 1);
 
     l = label(QStringLiteral("已选的当前播放源http://"));
-    m_text1 = makeTextBox(this, QStringLiteral("Text1"), QString(), l);
+    m_currentPlaySourceBox = makeTextBox(this, QString(), QString(), l);
     grid->addWidget(l, 2, 0);
-    grid->addWidget(m_text1, 2, 1);
+    grid->addWidget(m_currentPlaySourceBox, 2, 1);
 
-    const auto clearableRow = [&](int row, int index, const QString &name, const QString &text,
-                                  const QString &design) {
+    const auto clearableRow = [&](int row, const QString &text, const QString &design) {
+        const int i = row - 3;
         QLabel *rowLabel = label(text);
-        QLineEdit *box = makeTextBox(this, name, design, rowLabel);
-        m_command2[index - 2] = clearButton(QStringLiteral("Command2(%1)").arg(index));
-        m_command3[index - 2] =
-            makeButton(this, QStringLiteral("Command3(%1)").arg(index), QStringLiteral("还原"));
+        QLineEdit *box = makeTextBox(this, QString(), design, rowLabel);
+        m_clearButtons[i] = clearButton();
+        m_restoreButtons[i] = makeButton(this, QString(), QStringLiteral("还原"));
         grid->addWidget(rowLabel, row, 0);
         grid->addWidget(box, row, 1);
-        grid->addWidget(m_command2[index - 2], row, 2);
-        grid->addWidget(m_command3[index - 2], row, 3);
+        grid->addWidget(m_clearButtons[i], row, 2);
+        grid->addWidget(m_restoreButtons[i], row, 3);
         return box;
     };
-    m_text5 = clearableRow(3, 2, QStringLiteral("Text5"), QStringLiteral("本地上传ip：端口  "),
-                           QStringLiteral("127.0.0.1"));
-    m_text13 = clearableRow(4, 3, QStringLiteral("Text13"), QStringLiteral("登录名"), QString());
-    m_text2 = clearableRow(5, 4, QStringLiteral("Text2"), QStringLiteral("自建衡舟serverip"),
-                           QStringLiteral("43544"));
+    m_uploadAddressBox =
+        clearableRow(3, QStringLiteral("本地上传ip：端口  "), QStringLiteral("127.0.0.1"));
+    m_loginNameBox = clearableRow(4, QStringLiteral("登录名"), QString());
+    m_dataServerHostBox =
+        clearableRow(5, QStringLiteral("自建衡舟serverip"), QStringLiteral("43544"));
 
     l = label(QStringLiteral("kq_serve自建tvics"));
-    m_text9 = makeTextBox(this, QStringLiteral("Text9"), QString(), l);
+    m_mediaBaseUrlBox = makeTextBox(this, QString(), QString(), l);
     grid->addWidget(l, 6, 0);
-    grid->addWidget(m_text9, 6, 1);
+    grid->addWidget(m_mediaBaseUrlBox, 6, 1);
 
     // DatabasePassword: typed here, kept only in the credential store, never shown. Its label
     // has a name of its own: Label8 is the resolved-address label beside fwq.
     l = makeLabel(this, QStringLiteral("DatabasePasswordLabel"), QStringLiteral("数据库密码"));
-    m_password = makeTextBox(this, QStringLiteral("DatabasePassword"), QString(), l);
+    m_password = makeTextBox(this, QString(), QString(), l);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("不改请留空"));
     grid->addWidget(l, 7, 0);
     grid->addWidget(m_password, 7, 1);
     grid->setColumnStretch(1, 1);
 
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("确认/ 保存"));
-    m_command5 = makeButton(this, QStringLiteral("Command5"), QStringLiteral("fpr设置"));
-    setBackColour(m_command5, kLightRed);
-    m_command6 = makeButton(this, QStringLiteral("Command6"), QStringLiteral("iis设置"));
-    m_command7 = makeButton(this, QStringLiteral("Command7"), QStringLiteral("mstsc"));
-    m_command8 = makeButton(this, QStringLiteral("Command8"), QStringLiteral("v318"));
-    m_command9 = makeButton(this, QStringLiteral("Command9"), QStringLiteral("栏目"));
+    m_saveButton = makeButton(this, QString(), QStringLiteral("确认/ 保存"));
+    m_tunnelButton = makeButton(this, QString(), QStringLiteral("fpr设置"));
+    setBackColour(m_tunnelButton, kLightRed);
+    m_officePageButton = makeButton(this, QString(), QStringLiteral("iis设置"));
+    m_remoteDesktopButton = makeButton(this, QString(), QStringLiteral("mstsc"));
+    m_v318Button = makeButton(this, QString(), QStringLiteral("v318"));
+    m_columnsButton = makeButton(this, QString(), QStringLiteral("栏目"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_command1, m_command5, m_command6, m_command7, m_command8, m_command9})
+    for (QPushButton *b : {m_saveButton, m_tunnelButton, m_officePageButton, m_remoteDesktopButton,
+                           m_v318Button, m_columnsButton})
         buttons->addWidget(b);
 
-    m_status = makeLabel(this, QStringLiteral("StatusLabel"), QString());
+    m_status = makeLabel(this, QString(), QString());
     m_status->setWordWrap(true);
     m_status->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_status->hide();
@@ -152,30 +151,62 @@ void SettingsWindow::buildUi()
     centreOnScreen(this);
 }
 
+void SettingsWindow::nameControls()
+{
+    // Each control keeps its name on the form; tests and assistive tools find it by that name.
+    const std::pair<QWidget *, QString> names[] = {
+        {m_serverHostBox, QStringLiteral("fwq")},
+        {m_clearServerHostButton, QStringLiteral("Command4")},
+        {m_resolvedAddressLabel, QStringLiteral("Label8")},
+        {m_playSourceBox, QStringLiteral("Text3")},
+        {m_currentPlaySourceBox, QStringLiteral("Text1")},
+        {m_uploadAddressBox, QStringLiteral("Text5")},
+        {m_loginNameBox, QStringLiteral("Text13")},
+        {m_dataServerHostBox, QStringLiteral("Text2")},
+        {m_mediaBaseUrlBox, QStringLiteral("Text9")},
+        {m_password, QStringLiteral("DatabasePassword")},
+        {m_saveButton, QStringLiteral("Command1")},
+        {m_tunnelButton, QStringLiteral("Command5")},
+        {m_officePageButton, QStringLiteral("Command6")},
+        {m_remoteDesktopButton, QStringLiteral("Command7")},
+        {m_v318Button, QStringLiteral("Command8")},
+        {m_columnsButton, QStringLiteral("Command9")},
+        {m_status, QStringLiteral("StatusLabel")},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
+    // The rows of Text5, Text13 and Text2 carry the control arrays' indexes 2 to 4.
+    for (int i = 0; i < 3; ++i) {
+        m_clearButtons[i]->setObjectName(QStringLiteral("Command2(%1)").arg(i + 2));
+        m_restoreButtons[i]->setObjectName(QStringLiteral("Command3(%1)").arg(i + 2));
+    }
+}
+
 void SettingsWindow::connectHandlers()
 {
     Dialogs &d = m_ctx.dialogs;
-    onEvent(m_command1, &QPushButton::clicked, this, d, QStringLiteral("确认/ 保存"),
-            [this] { onCommand1Clicked(); });
-    onEvent(m_command4, &QPushButton::clicked, this, d, QStringLiteral("清空"),
-            [this] { m_fwq->clear(); });
-    const std::array<QLineEdit *, 3> cleared{m_text5, m_text13, m_text2};
+    onEvent(m_saveButton, &QPushButton::clicked, this, d, QStringLiteral("确认/ 保存"),
+            [this] { onSaveClicked(); });
+    onEvent(m_clearServerHostButton, &QPushButton::clicked, this, d, QStringLiteral("清空"),
+            [this] { m_serverHostBox->clear(); });
+    const std::array<QLineEdit *, 3> cleared{m_uploadAddressBox, m_loginNameBox,
+                                             m_dataServerHostBox};
     for (int i = 0; i < 3; ++i) {
         QLineEdit *box = cleared[i];
-        onEvent(m_command2[i], &QPushButton::clicked, this, d, QStringLiteral("清空"),
+        onEvent(m_clearButtons[i], &QPushButton::clicked, this, d, QStringLiteral("清空"),
                 [box] { box->clear(); });
-        onEvent(m_command3[i], &QPushButton::clicked, this, d, QStringLiteral("还原"),
-                [this] { onCommand3Clicked(); });
+        onEvent(m_restoreButtons[i], &QPushButton::clicked, this, d, QStringLiteral("还原"),
+                [this] { onRestoreClicked(); });
     }
-    onEvent(m_command5, &QPushButton::clicked, this, d, QStringLiteral("fpr设置"),
+    onEvent(m_tunnelButton, &QPushButton::clicked, this, d, QStringLiteral("fpr设置"),
             [this] { showWindow(QStringLiteral("frpc")); });
-    onEvent(m_command6, &QPushButton::clicked, this, d, QStringLiteral("iis设置"),
+    onEvent(m_officePageButton, &QPushButton::clicked, this, d, QStringLiteral("iis设置"),
             [this] { showWindow(QStringLiteral("oa2")); });
-    onEvent(m_command7, &QPushButton::clicked, this, d, QStringLiteral("mstsc"),
+    onEvent(m_remoteDesktopButton, &QPushButton::clicked, this, d, QStringLiteral("mstsc"),
             [this] { m_ctx.starter.start(QStringLiteral("mstsc.exe"), StyleMaximised); });
-    onEvent(m_command8, &QPushButton::clicked, this, d, QStringLiteral("v318"),
-            [this] { onCommand8Clicked(); });
-    onEvent(m_command9, &QPushButton::clicked, this, d, QStringLiteral("栏目"),
+    onEvent(m_v318Button, &QPushButton::clicked, this, d, QStringLiteral("v318"),
+            [this] { onV318Clicked(); });
+    onEvent(m_columnsButton, &QPushButton::clicked, this, d, QStringLiteral("栏目"),
             [this] { showWindow(QStringLiteral("xz")); });
 }
 
@@ -209,12 +240,12 @@ void SettingsWindow::load()
 
     databaseStep([this] {
         // Adding the first item would replace the box's text; keep it.
-        const QString text = m_text3->currentText();
+        const QString text = m_playSourceBox->currentText();
         SiteRows(m_ctx.catalogue).walkTvServers([this](const QSqlRecord &row) {
-            m_text3->addItem(displayText(row.value(QStringLiteral("ClassName"))));
+            m_playSourceBox->addItem(displayText(row.value(QStringLiteral("ClassName"))));
         });
-        m_text3->setCurrentIndex(-1);
-        m_text3->setEditText(text);
+        m_playSourceBox->setCurrentIndex(-1);
+        m_playSourceBox->setEditText(text);
     });
 
     const SettingsFile file = m_ctx.settingsFile();
@@ -225,7 +256,7 @@ void SettingsWindow::load()
     }
 
     databaseStep([this] { loadCatalogue(); });
-    m_text1->setText(m_text3->currentText());
+    m_currentPlaySourceBox->setText(m_playSourceBox->currentText());
     // Only values read from the database may be written back into it.
     m_catalogueLoaded = database;
 }
@@ -234,13 +265,13 @@ void SettingsWindow::loadCatalogue()
 {
     const SiteRows rows(m_ctx.catalogue);
     if (rows.tvRowCount() > 0) {
-        m_text3->setEditText(displayText(rows.tvIp()));
-        m_text2->setText(displayText(rows.dataServerHost()));
-        m_text9->setText(displayText(rows.mediaBaseUrl()));
+        m_playSourceBox->setEditText(displayText(rows.tvIp()));
+        m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
+        m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
         const QVariant title5 = rows.tvNote();
-        if (!title5.isNull()) m_text5->setText(title5.toString());
+        if (!title5.isNull()) m_uploadAddressBox->setText(title5.toString());
     } else {
-        rows.addTvRow(m_text3->currentText());
+        rows.addTvRow(m_playSourceBox->currentText());
     }
 }
 
@@ -251,29 +282,30 @@ void SettingsWindow::applySettingsFields(const QStringList &fields, bool onSave,
         if (i < fields.size()) set(fields.at(i));
     };
     take(2, [this](const QString &v) {
-        m_text1->setText(v);
-        m_text3->setEditText(v);
+        m_currentPlaySourceBox->setText(v);
+        m_playSourceBox->setEditText(v);
     });
-    take(3, [this](const QString &v) { m_text13->setText(v); });
-    take(4, [this](const QString &v) { m_text2->setText(v); });
+    take(3, [this](const QString &v) { m_loginNameBox->setText(v); });
+    take(4, [this](const QString &v) { m_dataServerHostBox->setText(v); });
     if (withMedia)
-        m_text9->setText(m_ctx.state.MediaBaseUrl);
+        m_mediaBaseUrlBox->setText(m_ctx.state.MediaBaseUrl);
     else
-        take(5, [this](const QString &v) { m_text9->setText(v); });
-    take(0, [this](const QString &v) { m_fwq->setText(v); });
+        take(5, [this](const QString &v) { m_mediaBaseUrlBox->setText(v); });
+    take(0, [this](const QString &v) { m_serverHostBox->setText(v); });
     if (onSave) take(3, [this](const QString &v) { m_ctx.state.HomeUserId = v; });
 }
 
-void SettingsWindow::onCommand1Clicked()
+void SettingsWindow::onSaveClicked()
 {
     Dialogs &d = m_ctx.dialogs;
     if (d.question(QStringLiteral("是确认保存？"), QStringLiteral("请选择")) != Dialogs::Answer::Ok)
         return;
-    if (trimSpaces(m_fwq->text()).isEmpty()) {
+    if (trimSpaces(m_serverHostBox->text()).isEmpty()) {
         d.message(QStringLiteral("服务器 ip 内容不能为空!!"));
         return;
     }
-    const QList<QWidget *> boxes{m_fwq, m_text1, m_text3, m_text13, m_text2, m_text9};
+    const QList<QWidget *> boxes{m_serverHostBox, m_currentPlaySourceBox, m_playSourceBox,
+                                 m_loginNameBox,  m_dataServerHostBox,    m_mediaBaseUrlBox};
     QList<LabelledValue> values;
     QStringList texts;
     for (QWidget *box : boxes) {
@@ -302,7 +334,7 @@ void SettingsWindow::onCommand1Clicked()
         return;
     }
     storeDatabasePassword();
-    m_fwq->setText(trimSpaces(m_fwq->text()));
+    m_serverHostBox->setText(trimSpaces(m_serverHostBox->text()));
     if (file.exists()) applySettingsFields(file.readFields(), true, databaseProblem.isEmpty());
     if (!resolveServerHost()) return;
 
@@ -328,7 +360,7 @@ QString SettingsWindow::saveDatabasePart()
     }
     m_ctx.state.MediaBaseUrl = links.mediaBaseUrl;
     m_ctx.state.DataServerHost = links.dataServerHost;
-    m_ctx.dialogs.message(m_text9->text());
+    m_ctx.dialogs.message(m_mediaBaseUrlBox->text());
     m_ctx.dialogs.message(m_ctx.state.MediaBaseUrl);
     return {};
 }
@@ -339,9 +371,10 @@ SettingsWindow::StoredLinks SettingsWindow::saveCatalogue()
     const SiteRows rows(m_ctx.catalogue);
     StoredLinks links;
     m_ctx.catalogue.inTransaction([&] {
-        rows.updateTvRow(trimSpaces(m_text3->currentText()), trimSpaces(m_text5->text()));
-        rows.setDataServerHost(m_text2->text());
-        rows.setMediaBaseUrl(m_text9->text());
+        rows.updateTvRow(trimSpaces(m_playSourceBox->currentText()),
+                         trimSpaces(m_uploadAddressBox->text()));
+        rows.setDataServerHost(m_dataServerHostBox->text());
+        rows.setMediaBaseUrl(m_mediaBaseUrlBox->text());
         links.mediaBaseUrl = displayText(rows.mediaBaseUrl());
         links.dataServerHost = displayText(rows.dataServerHost());
     });
@@ -362,25 +395,25 @@ void SettingsWindow::storeDatabasePassword()
 bool SettingsWindow::resolveServerHost()
 {
     if (!startSockets(m_ctx.dialogs)) return false;
-    const QString address = m_ctx.resolve(m_fwq->text());
+    const QString address = m_ctx.resolve(m_serverHostBox->text());
     if (address.isEmpty()) {
-        m_label8->clear();
-        m_fwq->setText(kUnresolvedHost);
+        m_resolvedAddressLabel->clear();
+        m_serverHostBox->setText(kUnresolvedHost);
     } else {
-        m_label8->setText(address);
+        m_resolvedAddressLabel->setText(address);
     }
     return true;
 }
 
-void SettingsWindow::onCommand3Clicked()
+void SettingsWindow::onRestoreClicked()
 {
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") +
-                            m_text3->currentText() +
+                            m_playSourceBox->currentText() +
                             QStringLiteral("/tv_tessavane_com/jiaoben4918/index.html"),
                         StyleMinimised);
 }
 
-void SettingsWindow::onCommand8Clicked()
+void SettingsWindow::onV318Clicked()
 {
     // Without a stored code nothing can match: an empty or cancelled answer must not open it.
     const std::optional<QString> code = m_ctx.secrets.read(kVideoAccessCode);

@@ -24,9 +24,9 @@ public:
     void load() override;
 
     // Handlers, named after their events.
-    void onCommand1Clicked(); // 确认/ 保存
-    void onCommand3Clicked(); // 还原
-    void onCommand8Clicked(); // v318
+    void onSaveClicked();    // 确认/ 保存
+    void onRestoreClicked(); // 还原
+    void onV318Clicked();    // v318
 
 private:
     struct StoredLinks
@@ -36,6 +36,7 @@ private:
     };
 
     void buildUi();
+    void nameControls();
     void connectHandlers();
     void showWindow(const QString &name);
     void loadCatalogue();
@@ -48,25 +49,27 @@ private:
     void addStatus(const QString &line);
 
     AppContext &m_ctx;
-    QLineEdit *m_fwq = nullptr;
-    QLabel *m_label8 = nullptr;
-    QComboBox *m_text3 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    QLineEdit *m_text13 = nullptr;
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text9 = nullptr;
+    QLineEdit *m_serverHostBox = nullptr;
+    QLabel *m_resolvedAddressLabel = nullptr;
+    QComboBox *m_playSourceBox = nullptr;
+    QLineEdit *m_currentPlaySourceBox = nullptr;
+    QLineEdit *m_uploadAddressBox = nullptr;
+    QLineEdit *m_loginNameBox = nullptr;
+    QLineEdit *m_dataServerHostBox = nullptr;
+    QLineEdit *m_mediaBaseUrlBox = nullptr;
     QLineEdit *m_password = nullptr;
     QLabel *m_status = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command4 = nullptr;
-    std::array<QPushButton *, 3> m_command2{}; // Command2(2) to Command2(4)
-    std::array<QPushButton *, 3> m_command3{}; // Command3(2) to Command3(4)
-    QPushButton *m_command5 = nullptr;
-    QPushButton *m_command6 = nullptr;
-    QPushButton *m_command7 = nullptr;
-    QPushButton *m_command8 = nullptr;
-    QPushButton *m_command9 = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_clearServerHostButton = nullptr;
+    // The rows of the upload address, the login name and the data server host each have a clear
+    // and a restore button.
+    std::array<QPushButton *, 3> m_clearButtons{};
+    std::array<QPushButton *, 3> m_restoreButtons{};
+    QPushButton *m_tunnelButton = nullptr;
+    QPushButton *m_officePageButton = nullptr;
+    QPushButton *m_remoteDesktopButton = nullptr;
+    QPushButton *m_v318Button = nullptr;
+    QPushButton *m_columnsButton = nullptr;
     // Load read every database value into the boxes.
     bool m_catalogueLoaded = false;
 };

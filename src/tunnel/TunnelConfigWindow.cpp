@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace site {
 
@@ -59,11 +60,12 @@ TunnelConfigWindow::TunnelConfigWindow(AppContext &ctx, QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx)
 {
     buildUi();
+    nameControls();
     Dialogs &d = m_ctx.dialogs;
-    onEvent(m_command1, &QPushButton::clicked, this, d, QStringLiteral("保存"),
-            [this] { onCommand1Clicked(); });
-    onEvent(m_command2, &QPushButton::clicked, this, d, QStringLiteral("初始化"),
-            [this] { onCommand2Clicked(); });
+    onEvent(m_saveButton, &QPushButton::clicked, this, d, QStringLiteral("保存"),
+            [this] { onSaveClicked(); });
+    onEvent(m_initialiseButton, &QPushButton::clicked, this, d, QStringLiteral("初始化"),
+            [this] { onInitialiseClicked(); });
 }
 
 void TunnelConfigWindow::buildUi()
@@ -80,9 +82,8 @@ void TunnelConfigWindow::buildUi()
     const int serverPlaces[3][4] = {
         {240, 3000, 3300, 3000}, {6600, 1500, 8100, 1200}, {9600, 900, 10500, 2400}};
     for (int i = 0; i < 3; ++i) {
-        const QString n = QString::number(i + 1);
-        m_labels[i] = makeLabel(this, QStringLiteral("Label") + n, serverLabels[i]);
-        m_boxes[i] = makeTextBox(this, QStringLiteral("Text") + n, serverDefaults[i], m_labels[i]);
+        m_labels[i] = makeLabel(this, QString(), serverLabels[i]);
+        m_boxes[i] = makeTextBox(this, QString(), serverDefaults[i], m_labels[i]);
         place(m_labels[i], serverPlaces[i][0], 240, serverPlaces[i][1], kBoxHeight);
         place(m_boxes[i], serverPlaces[i][2], 240, serverPlaces[i][3], kBoxHeight);
     }
@@ -90,7 +91,6 @@ void TunnelConfigWindow::buildUi()
 
     for (int g = 0; g < FrpcValues::kGroups; ++g) {
         auto *frame = new QGroupBox(QStringLiteral("Frame%1").arg(g + 1), this);
-        frame->setObjectName(QStringLiteral("Frame%1").arg(g + 1));
         const int frameX = kFrameLeft + g * (kFrameWidth + kFrameGap);
         place(frame, frameX, kFrameTop, kFrameWidth, kFrameHeight);
         m_frames[g] = frame;
@@ -104,13 +104,13 @@ void TunnelConfigWindow::buildUi()
         for (int r = 0; r < 3; ++r) {
             const int i = g * 3 + r;
             const int v = FrpcValues::kFirstGroupValue + i;
-            QLabel *label = makeLabel(frame, QStringLiteral("Label5(%1)").arg(i), labels[r]);
+            QLabel *label = makeLabel(frame, QString(), labels[r]);
             label->setWordWrap(true);
             place(label, kLabelLeft, kRowTop + r * kRowStep, kLabelWidth, kRowHeight);
             // Text5(1) was drawn on the form itself, over Frame1, not inside it.
             const bool onForm = i == 1;
-            QLineEdit *box = makeTextBox(onForm ? static_cast<QWidget *>(this) : frame,
-                                         QStringLiteral("Text5(%1)").arg(i), texts[r], label);
+            QLineEdit *box = makeTextBox(onForm ? static_cast<QWidget *>(this) : frame, QString(),
+                                         texts[r], label);
             const int boxY = kRowTop + r * kRowStep + (kRowHeight - kBoxHeight) / 2;
             if (onForm)
                 place(box, frameX + kBoxLeft, kFrameTop + boxY, kBoxWidth, kBoxHeight);
@@ -120,22 +120,46 @@ void TunnelConfigWindow::buildUi()
             m_boxes[v] = box;
         }
     }
-    Text5(1)->raise();
+    forwardingBox(1)->raise();
 
-    m_frame7 = new QGroupBox(QStringLiteral("说明"), this);
-    m_frame7->setObjectName(QStringLiteral("Frame7"));
-    place(m_frame7, 240, 3360, 12000, 3000);
-    m_label4 = makeLabel(m_frame7, QStringLiteral("Label4"),
-                         QStringLiteral("frpc.exe 和 本软件 两个就可以了 放在C盘c:目录就可以 "
-                                        "第一次使用需要先初始化，然后在设置保存 "
-                                        "最后把此文件放在windows启动项"));
-    m_label4->setWordWrap(true);
-    place(m_label4, 240, 360, 11520, 1200);
-    m_command2 = makeButton(m_frame7, QStringLiteral("Command2"), QStringLiteral("初始化"));
-    place(m_command2, 240, 1800, 1800, 495);
+    m_helpFrame = new QGroupBox(QStringLiteral("说明"), this);
+    place(m_helpFrame, 240, 3360, 12000, 3000);
+    m_helpLabel = makeLabel(m_helpFrame, QString(),
+                            QStringLiteral("frpc.exe 和 本软件 两个就可以了 放在C盘c:目录就可以 "
+                                           "第一次使用需要先初始化，然后在设置保存 "
+                                           "最后把此文件放在windows启动项"));
+    m_helpLabel->setWordWrap(true);
+    place(m_helpLabel, 240, 360, 11520, 1200);
+    m_initialiseButton = makeButton(m_helpFrame, QString(), QStringLiteral("初始化"));
+    place(m_initialiseButton, 240, 1800, 1800, 495);
 
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("保存"));
-    place(m_command1, 15600, 5400, 2400, 735);
+    m_saveButton = makeButton(this, QString(), QStringLiteral("保存"));
+    place(m_saveButton, 15600, 5400, 2400, 735);
+}
+
+void TunnelConfigWindow::nameControls()
+{
+    // Each control keeps its name on the form; tests and assistive tools find it by that name.
+    const std::pair<QWidget *, QString> names[] = {
+        {m_helpFrame, QStringLiteral("Frame7")},
+        {m_helpLabel, QStringLiteral("Label4")},
+        {m_saveButton, QStringLiteral("Command1")},
+        {m_initialiseButton, QStringLiteral("Command2")},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
+    // The server's boxes are Text1 to Text3; the groups' boxes the control array Text5.
+    for (int i = 0; i < FrpcValues::kFirstGroupValue; ++i) {
+        m_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        m_boxes[i]->setObjectName(QStringLiteral("Text%1").arg(i + 1));
+    }
+    for (int i = 0; i < FrpcValues::kGroups * 3; ++i) {
+        m_labels[FrpcValues::kFirstGroupValue + i]->setObjectName(
+            QStringLiteral("Label5(%1)").arg(i));
+        forwardingBox(i)->setObjectName(QStringLiteral("Text5(%1)").arg(i));
+    }
+    for (int g = 0; g < FrpcValues::kGroups; ++g)
+        m_frames[g]->setObjectName(QStringLiteral("Frame%1").arg(g + 1));
 }
 
 FrpcValues TunnelConfigWindow::values() const
@@ -186,7 +210,7 @@ void TunnelConfigWindow::readBack()
     }
 }
 
-void TunnelConfigWindow::onCommand1Clicked()
+void TunnelConfigWindow::onSaveClicked()
 {
     if (m_ctx.dialogs.question(QStringLiteral("是确认保存？"), QStringLiteral("请选择")) !=
         Dialogs::Answer::Ok)
@@ -216,7 +240,7 @@ void TunnelConfigWindow::onCommand1Clicked()
     m_ctx.dialogs.message(QStringLiteral("成功！！！"));
 }
 
-void TunnelConfigWindow::onCommand2Clicked()
+void TunnelConfigWindow::onInitialiseClicked()
 {
     initialiseTunnelConfig(m_ctx);
 }

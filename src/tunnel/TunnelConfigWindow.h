@@ -29,28 +29,30 @@ public:
 
     void load() override;
 
-    void onCommand1Clicked(); // 保存
-    void onCommand2Clicked(); // 初始化
+    void onSaveClicked();       // 保存
+    void onInitialiseClicked(); // 初始化
 
     // The box of value i (Text1, Text2, Text3, then Text5(0..17)).
     QLineEdit *box(int index) const { return m_boxes.at(index); }
-    QLineEdit *Text5(int index) const { return box(FrpcValues::kFirstGroupValue + index); }
+    // Box i of the six forwarding groups: local address, local port, remote port each.
+    QLineEdit *forwardingBox(int index) const { return box(FrpcValues::kFirstGroupValue + index); }
     FrpcValues values() const;
     // How a message names the box of value i: its frame, if any, and its label.
     QString boxName(int index) const;
 
 private:
     void buildUi();
+    void nameControls();
     void readBack();
 
     AppContext &m_ctx;
     std::array<QLineEdit *, FrpcValues::kCount> m_boxes{};
     std::array<QLabel *, FrpcValues::kCount> m_labels{};
     std::array<QGroupBox *, FrpcValues::kGroups> m_frames{};
-    QGroupBox *m_frame7 = nullptr;
-    QLabel *m_label4 = nullptr;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
+    QGroupBox *m_helpFrame = nullptr;
+    QLabel *m_helpLabel = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_initialiseButton = nullptr;
 };
 
 } // namespace site

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace site {
 
@@ -47,15 +48,16 @@ TunnelLauncherWindow::TunnelLauncherWindow(AppContext &ctx, QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx)
 {
     buildUi();
+    nameControls();
     Dialogs &d = m_ctx.dialogs;
-    onEvent(m_command1, &QPushButton::clicked, this, d, m_command1->text(),
-            [this] { onCommand1Clicked(); });
-    onEvent(m_command2, &QPushButton::clicked, this, d, m_command2->text(),
-            [this] { onCommand2Clicked(); });
-    onEvent(m_command3, &QPushButton::clicked, this, d, m_command3->text(),
-            [this] { onCommand3Clicked(); });
-    onEvent(m_command4, &QPushButton::clicked, this, d, m_command4->text(),
-            [this] { onCommand4Clicked(); });
+    onEvent(m_startClientButton, &QPushButton::clicked, this, d, m_startClientButton->text(),
+            [this] { onStartClientClicked(); });
+    onEvent(m_officialSiteButton, &QPushButton::clicked, this, d, m_officialSiteButton->text(),
+            [this] { onOfficialSiteClicked(); });
+    onEvent(m_settingsButton, &QPushButton::clicked, this, d, m_settingsButton->text(),
+            [this] { onSettingsClicked(); });
+    onEvent(m_initialiseButton, &QPushButton::clicked, this, d, m_initialiseButton->text(),
+            [this] { onInitialiseClicked(); });
 }
 
 void TunnelLauncherWindow::buildUi()
@@ -67,47 +69,66 @@ void TunnelLauncherWindow::buildUi()
     resize(twips(6300), twips(5085));
     centreOnScreen(this);
 
-    m_picture1 = makeLabel(this, QStringLiteral("Picture1"), QString());
-    m_picture1->setPixmap(picture);
-    m_picture1->setAlignment(Qt::AlignCenter);
-    m_command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("启动客户端cmd"));
-    m_command2 = makeButton(this, QStringLiteral("Command2"), QStringLiteral("官方网站"));
-    m_command3 = makeButton(this, QStringLiteral("Command3"), QStringLiteral("设置"));
-    m_command4 = makeButton(this, QStringLiteral("Command4"), QStringLiteral("初始化"));
-    m_text1 =
-        makeTextBox(this, QStringLiteral("Text1"), QStringLiteral("shell:Common Startup"), nullptr);
-    m_text1->setAccessibleName(QStringLiteral("shell:Common Startup"));
+    m_picture = makeLabel(this, QString(), QString());
+    m_picture->setPixmap(picture);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_startClientButton = makeButton(this, QString(), QStringLiteral("启动客户端cmd"));
+    m_officialSiteButton = makeButton(this, QString(), QStringLiteral("官方网站"));
+    m_settingsButton = makeButton(this, QString(), QStringLiteral("设置"));
+    m_initialiseButton = makeButton(this, QString(), QStringLiteral("初始化"));
+    m_startupFolderBox =
+        makeTextBox(this, QString(), QStringLiteral("shell:Common Startup"), nullptr);
+    m_startupFolderBox->setAccessibleName(QStringLiteral("shell:Common Startup"));
 
     auto *buttons = new QVBoxLayout;
-    buttons->addWidget(m_command1);
-    buttons->addWidget(m_command2);
-    buttons->addWidget(m_command3);
-    buttons->addWidget(m_command4);
+    buttons->addWidget(m_startClientButton);
+    buttons->addWidget(m_officialSiteButton);
+    buttons->addWidget(m_settingsButton);
+    buttons->addWidget(m_initialiseButton);
     buttons->addStretch(1);
     auto *top = new QHBoxLayout;
-    top->addWidget(m_picture1, 1);
+    top->addWidget(m_picture, 1);
     top->addLayout(buttons);
     auto *root = new QVBoxLayout(this);
     root->addLayout(top, 1);
-    root->addWidget(m_text1);
+    root->addWidget(m_startupFolderBox);
     if (DriveC::isWindows()) return;
 
-    m_clientStatus = makeLabel(this, QStringLiteral("ClientStatus"), QString());
-    QLabel *logLabel =
-        makeLabel(this, QStringLiteral("ClientLogLabel"), QStringLiteral("隧道客户端输出"));
+    m_clientStatus = makeLabel(this, QString(), QString());
+    m_clientLogLabel = makeLabel(this, QString(), QStringLiteral("隧道客户端输出"));
     m_clientLog = new QPlainTextEdit(this);
-    m_clientLog->setObjectName(QStringLiteral("ClientLog"));
     m_clientLog->setReadOnly(true);
     m_clientLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logLabel->setBuddy(m_clientLog);
-    m_clientLog->setAccessibleName(logLabel->text());
+    m_clientLogLabel->setBuddy(m_clientLog);
+    m_clientLog->setAccessibleName(m_clientLogLabel->text());
     root->addWidget(m_clientStatus);
-    root->addWidget(logLabel);
+    root->addWidget(m_clientLogLabel);
     root->addWidget(m_clientLog, 1);
     // The client outlives this window: follow it while the window is open.
     connect(&m_ctx.tunnelClient, &WatchedProcess::changed, this,
             &TunnelLauncherWindow::showClientState);
     showClientState();
+}
+
+void TunnelLauncherWindow::nameControls()
+{
+    // Each control keeps its name on the form; tests and assistive tools find it by that name.
+    // The client's status and output, which the form does not have, are named for what they
+    // show, and exist only where the client is watched.
+    const std::pair<QWidget *, QString> names[] = {
+        {m_startClientButton, QStringLiteral("Command1")},
+        {m_officialSiteButton, QStringLiteral("Command2")},
+        {m_settingsButton, QStringLiteral("Command3")},
+        {m_initialiseButton, QStringLiteral("Command4")},
+        {m_startupFolderBox, QStringLiteral("Text1")},
+        {m_picture, QStringLiteral("Picture1")},
+        {m_clientStatus, QStringLiteral("ClientStatus")},
+        {m_clientLogLabel, QStringLiteral("ClientLogLabel")},
+        {m_clientLog, QStringLiteral("ClientLog")},
+    };
+    for (const auto &[control, name] : names) {
+        if (control) control->setObjectName(name);
+    }
 }
 
 QString TunnelLauncherWindow::clientStatus() const
@@ -145,27 +166,27 @@ void TunnelLauncherWindow::load()
     // would append a new run to its log each time. Its button starts it.
     if (!DriveC::isWindows() && m_ctx.tunnelClient.hasStarted()) return;
     // A client that cannot be started must not keep the window from opening.
-    guarded(m_ctx.dialogs, m_command1->text(), [this] { startClient(); });
+    guarded(m_ctx.dialogs, m_startClientButton->text(), [this] { startClient(); });
 }
 
-void TunnelLauncherWindow::onCommand1Clicked()
+void TunnelLauncherWindow::onStartClientClicked()
 {
     startClient();
 }
 
-void TunnelLauncherWindow::onCommand2Clicked()
+void TunnelLauncherWindow::onOfficialSiteClicked()
 {
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + QStringLiteral("http://") +
                             m_ctx.text(ConfigText::SiteName) + QStringLiteral("/"),
                         StyleMinimised);
 }
 
-void TunnelLauncherWindow::onCommand3Clicked()
+void TunnelLauncherWindow::onSettingsClicked()
 {
     m_ctx.windows.show(QStringLiteral("sz"));
 }
 
-void TunnelLauncherWindow::onCommand4Clicked()
+void TunnelLauncherWindow::onInitialiseClicked()
 {
     initialiseTunnelConfig(m_ctx);
 }

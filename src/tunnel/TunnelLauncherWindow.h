@@ -28,27 +28,29 @@ public:
 
     void load() override;
 
-    void onCommand1Clicked(); // 启动客户端cmd
-    void onCommand2Clicked(); // 官方网站
-    void onCommand3Clicked(); // 设置
-    void onCommand4Clicked(); // 初始化
+    void onStartClientClicked();  // 启动客户端cmd
+    void onOfficialSiteClicked(); // 官方网站
+    void onSettingsClicked();     // 设置
+    void onInitialiseClicked();   // 初始化
 
     // The status line of the watched client, e.g. "隧道客户端：运行中（进程 42）".
     QString clientStatus() const;
 
 private:
     void buildUi();
+    void nameControls();
     void startClient();
     void showClientState();
 
     AppContext &m_ctx;
-    QPushButton *m_command1 = nullptr;
-    QPushButton *m_command2 = nullptr;
-    QPushButton *m_command3 = nullptr;
-    QPushButton *m_command4 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QLabel *m_picture1 = nullptr;
+    QPushButton *m_startClientButton = nullptr;
+    QPushButton *m_officialSiteButton = nullptr;
+    QPushButton *m_settingsButton = nullptr;
+    QPushButton *m_initialiseButton = nullptr;
+    QLineEdit *m_startupFolderBox = nullptr;
+    QLabel *m_picture = nullptr;
     QLabel *m_clientStatus = nullptr;      // not on Windows
+    QLabel *m_clientLogLabel = nullptr;    // not on Windows
     QPlainTextEdit *m_clientLog = nullptr; // not on Windows
 };
 

@@ -202,17 +202,17 @@ private slots:
     void scheduledShutdown()
     {
         Hub h;
-        h.hub->onTimer1(QTime(9, 5, 2));
-        h.hub->onTimer1(QTime(9, 5, 4));
+        h.hub->onShutdownTick(QTime(9, 5, 2));
+        h.hub->onShutdownTick(QTime(9, 5, 4));
         QVERIFY(h.s.t.starter.started.isEmpty());
 
         h.s.t.ctx->config.setText(ConfigText::ShutdownTime, u"9:5:3"_s);
-        h.hub->onTimer1(QTime(9, 5, 2));
+        h.hub->onShutdownTick(QTime(9, 5, 2));
         QVERIFY(h.s.t.starter.started.isEmpty());
-        h.hub->onTimer1(QTime(9, 5, 5));
+        h.hub->onShutdownTick(QTime(9, 5, 5));
         QCOMPARE(h.s.t.starter.started.size(), 1);
         QCOMPARE(h.s.t.starter.started[0].commandLine, u"shutdown -s -t 0"_s);
-        h.hub->onTimer1(QTime(9, 5, 6));
+        h.hub->onShutdownTick(QTime(9, 5, 6));
         QCOMPARE(h.s.t.starter.started.size(), 1);
     }
 

@@ -133,11 +133,11 @@ void TestTunnelWindows::configWindowLayout()
     QCOMPARE(child<QPushButton>(w, u"Command1"_s)->text(), u"保存"_s);
     // Text5(1) stands on the form at Frame1's place; its neighbours are inside the frame.
     auto *frame1 = child<QGroupBox>(w, u"Frame1"_s);
-    QCOMPARE(w->Text5(1)->parentWidget(), w);
-    QCOMPARE(w->Text5(0)->parentWidget(), frame1);
-    QVERIFY(frame1->geometry().contains(w->Text5(1)->geometry()));
-    QCOMPARE(w->Text5(2)->accessibleName(), u"远程端口remote_port"_s);
-    QCOMPARE(w->Text5(5)->accessibleName(), u"remote_port"_s);
+    QCOMPARE(w->forwardingBox(1)->parentWidget(), w);
+    QCOMPARE(w->forwardingBox(0)->parentWidget(), frame1);
+    QVERIFY(frame1->geometry().contains(w->forwardingBox(1)->geometry()));
+    QCOMPARE(w->forwardingBox(2)->accessibleName(), u"远程端口remote_port"_s);
+    QCOMPARE(w->forwardingBox(5)->accessibleName(), u"remote_port"_s);
 }
 
 void TestTunnelWindows::launcherLayout()
@@ -258,7 +258,7 @@ void TestTunnelWindows::reopenShowsSavedValues()
     saved[FrpcValues::kToken] = QString();
     w->box(FrpcValues::kToken)->clear();
     m_tc->dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
-    w->onCommand1Clicked();
+    w->onSaveClicked();
     w->close();
     QTRY_VERIFY(!m_tc->ctx->windows.find(u"sz"_s));
 
@@ -277,8 +277,8 @@ void TestTunnelWindows::shortFileFillsWhatItCan()
     QCOMPARE(w->box(FrpcValues::kServerPort)->text(), u"7100"_s);
     // No token line: the box keeps its default instead of a neighbour's value.
     QCOMPARE(w->box(FrpcValues::kToken)->text(), m_tc->ctx->text(ConfigText::TunnelTokenPlaceholder));
-    QCOMPARE(w->Text5(0)->text(), u"127.0.0.1"_s);
-    QCOMPARE(w->Text5(17)->text(), u"803"_s);
+    QCOMPARE(w->forwardingBox(0)->text(), u"127.0.0.1"_s);
+    QCOMPARE(w->forwardingBox(17)->text(), u"803"_s);
     const QStringList shown = m_tc->dialogs.messages();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().contains(u"读出 2 个值，应有 21 个"_s) &&
@@ -292,7 +292,7 @@ void TestTunnelWindows::unwritableFile()
     QVERIFY(QDir().mkpath(iniPath()));
     TunnelConfigWindow *w = openConfig();
     QVERIFY(w);
-    QCOMPARE(w->Text5(4)->text(), u"907"_s);
+    QCOMPARE(w->forwardingBox(4)->text(), u"907"_s);
     m_tc->dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
     child<QPushButton>(w, u"Command1"_s)->click();
     const QStringList shown = m_tc->dialogs.messages();
