@@ -1,13 +1,17 @@
 // Kills the three file writers at random moments and checks what is left: always the old file or
 // the new one, never a part; a temporary left by a kill is owner-only, and the next save or start
 // clears it. The writers: the settings file, the tunnel file and the remembered-state store.
+// The child says "<" before each write and ">" after it, so the test knows where each kill
+// landed; fewer than a tenth of the kills inside a write is a failure (the run tested little).
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
+//
+// The run prints its seed; KILLTEST_SEED=N replays the kill timings of that run.
 
+#include "core/SettingsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/StateStore.h"
-#include "core/SettingsFile.h"
 #include "tunnel/FrpcIni.h"
 
 #include <QCoreApplication>
@@ -72,10 +76,20 @@ QByteArray bytesOf(const QString &kind, bool longOne)
                : FrpcIni::encode(FrpcIni::render(frpcValues(longOne)));
 }
 
+// Unbuffered: a mark must be out before the write it announces starts.
+void mark(char c)
+{
+    std::fputc(c, stdout);
+    std::fflush(stdout);
+}
+
 int runWriter(const QString &kind, const QString &path)
 {
-    for (bool longOne = true;; longOne = !longOne)
+    for (bool longOne = true;; longOne = !longOne) {
+        mark('<');
         write(kind, path, longOne);
+        mark('>');
+    }
 }
 
 QStringList temporaries(const QString &kind, const QString &path)
@@ -117,7 +131,7 @@ void clearStale(const QString &kind, const QString &path)
 }
 
 // Returns the number of faults seen.
-int killWriter(const QString &kind, int kills, const QString &program)
+int killWriter(const QString &kind, int kills, const QString &program, QRandomGenerator &random)
 {
     QTemporaryDir dir;
     const QString path = kind == QLatin1String("state") ? StateStore::fileNameIn(dir.path())
@@ -126,17 +140,19 @@ int killWriter(const QString &kind, int kills, const QString &program)
                              : dir.filePath(QStringLiteral("frpc.ini"));
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
-    int faults = 0, temporariesLeft = 0;
+    int faults = 0, temporariesLeft = 0, insideWrites = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess writer;
         writer.start(program, {QStringLiteral("--writer"), kind, path});
-        if (!writer.waitForStarted()) {
-            std::fprintf(stderr, "killtest: the writer does not start\n");
+        // Its first write has begun: from there on the kill lands anywhere in the loop.
+        if (!writer.waitForStarted() || !writer.waitForReadyRead(30000)) {
+            std::fprintf(stderr, "killtest: the writer does not start writing\n");
             return 1;
         }
-        QThread::usleep(QRandomGenerator::global()->bounded(2000, 60000));
+        QThread::usleep(random.bounded(0, 20000));
         writer.kill();
         writer.waitForFinished();
+        if (writer.readAllStandardOutput().endsWith('<')) ++insideWrites;
 
         if (!isOldOrNew(kind, path, oldOrNew)) {
             ++faults;
@@ -161,8 +177,14 @@ int killWriter(const QString &kind, int kills, const QString &program)
                          qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
-    std::printf("killtest: %s: %d kills, %d left a temporary (cleared), %d faults\n",
-                qPrintable(kind), kills, temporariesLeft, faults);
+    std::printf("killtest: %s: %d kills, %d inside a write, %d left a temporary (cleared), "
+                "%d faults\n",
+                qPrintable(kind), kills, insideWrites, temporariesLeft, faults);
+    if (insideWrites * 10 < kills) {
+        ++faults;
+        std::fprintf(stderr, "killtest: %s: only %d of %d kills landed inside a write\n",
+                     qPrintable(kind), insideWrites, kills);
+    }
     return faults;
 }
 
@@ -175,9 +197,15 @@ int main(int argc, char **argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--writer"))
         return runWriter(args.at(2), args.at(3));
     const int kills = args.size() > 1 ? args.at(1).toInt() : 150;
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("KILLTEST_SEED").toUInt(&given);
+    if (!given) seed = QRandomGenerator::system()->generate();
+    std::printf("killtest: seed %u (KILLTEST_SEED=%u replays these timings)\n", seed, seed);
+    std::fflush(stdout);
+    QRandomGenerator random(seed);
     int faults = 0;
     for (const QString &kind :
          {QStringLiteral("settings"), QStringLiteral("frpc"), QStringLiteral("state")})
-        faults += killWriter(kind, kills, app.applicationFilePath());
+        faults += killWriter(kind, kills, app.applicationFilePath(), random);
     return faults == 0 ? 0 : 1;
 }
