@@ -2,7 +2,8 @@
 // the new one, never a part; a temporary left by a kill is owner-only, and the next save or start
 // clears it. The writers: the settings file, the tunnel file and the remembered-state store.
 // The child says "<" before each write and ">" after it, so the test knows where each kill
-// landed; fewer than a tenth of the kills inside a write is a failure (the run tested little).
+// landed; a temporary left behind shows the kill came in the middle of the file's write. Fewer
+// than a tenth of the kills there is a failure: the run tested little.
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
@@ -140,7 +141,8 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
                              : dir.filePath(QStringLiteral("frpc.ini"));
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
-    int faults = 0, temporariesLeft = 0, insideWrites = 0;
+    // Inside a write by the writer's marks; in the middle of one when its temporary was left.
+    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess writer;
         writer.start(program, {QStringLiteral("--writer"), kind, path});
@@ -161,6 +163,7 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
         }
         const QStringList left = temporaries(kind, path);
         temporariesLeft += left.size();
+        if (!left.isEmpty()) ++midWrites;
         // The settings and tunnel files may hold secrets; the state store holds none.
         for (const QString &t : kind == QLatin1String("state") ? QStringList() : left) {
             const auto mode = QFile::permissions(dir.filePath(t));
@@ -177,13 +180,13 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
                          qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
-    std::printf("killtest: %s: %d kills, %d inside a write, %d left a temporary (cleared), "
-                "%d faults\n",
-                qPrintable(kind), kills, insideWrites, temporariesLeft, faults);
-    if (insideWrites * 10 < kills) {
+    std::printf("killtest: %s: %d kills, %d inside a write, %d in the middle of one (%d "
+                "temporaries left, cleared), %d faults\n",
+                qPrintable(kind), kills, insideWrites, midWrites, temporariesLeft, faults);
+    if (midWrites * 10 < kills) {
         ++faults;
-        std::fprintf(stderr, "killtest: %s: only %d of %d kills landed inside a write\n",
-                     qPrintable(kind), insideWrites, kills);
+        std::fprintf(stderr, "killtest: %s: only %d of %d kills landed in the middle of a write\n",
+                     qPrintable(kind), midWrites, kills);
     }
     return faults;
 }
