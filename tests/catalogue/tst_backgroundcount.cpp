@@ -2,6 +2,8 @@
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -51,6 +53,19 @@ public:
 private:
     QString m_name = QStringLiteral("test-lock");
 };
+
+// How many descriptors of this process have the file open: a count's worker opens the catalogue
+// before its statement waits on a lock.
+int openHandles(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QFileInfoList fds =
+        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System);
+    for (const QFileInfo &fd : fds)
+        if (fd.symLinkTarget() == target) ++n;
+    return n;
+}
 
 } // namespace
 
@@ -138,18 +153,21 @@ private slots:
         auto *button = new QPushButton(QStringLiteral("MP4"));
         QPointer<QPushButton> alive(button);
         int shown = 0;
+        const int handles = openHandles(fixture.path());
+        QVERIFY(handles > 0);
         counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, button, dialogs,
                      QStringLiteral("计数"), [&, button](const QString &count) {
                          ++shown;
                          button->setText(count);
                      });
-        QTest::qWait(100);
-        QCOMPARE(shown, 0); // still waiting on the lock
+        // The count runs: its worker has the catalogue open and waits on the lock.
+        QTRY_VERIFY(openHandles(fixture.path()) > handles);
+        QCOMPARE(shown, 0);
         delete button;
         lock.release();
         QVERIFY(counts.waitForDone(10000));
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        // Whatever the finished count posted is delivered now.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!alive);
         QCOMPARE(shown, 0);
         QVERIFY(dialogs.messages().isEmpty());
@@ -194,10 +212,12 @@ private slots:
         QStringList shown;
         {
             CatalogueLock lock(fixture.path());
+            const int handles = openHandles(fixture.path());
             counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, &receiver,
                          dialogs, QStringLiteral("计数"),
                          [&](const QString &count) { shown << QStringLiteral("old ") + count; });
-            QTest::qWait(50);
+            // The older count runs, waiting on the lock, when the newer one comes.
+            QTRY_VERIFY(openHandles(fixture.path()) > handles);
             counts.start(sourceOf(fixture),
                          QStringLiteral("select count(*) from article where DefaultPic like ? or "
                                         "DefaultPic like ?"),
@@ -206,8 +226,9 @@ private slots:
                          [&](const QString &count) { shown << QStringLiteral("new ") + count; });
         }
         QVERIFY(counts.waitForDone(10000));
-        QTRY_COMPARE(shown, QStringList{QStringLiteral("new 2")});
-        QTest::qWait(50);
+        // One worker: the older count finished first, so its result would come first.
+        QTRY_VERIFY(!shown.isEmpty());
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shown, QStringList{QStringLiteral("new 2")});
     }
 

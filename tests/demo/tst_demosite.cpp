@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,23 +61,31 @@ public:
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
+    // A statement that fails stops the run: a typo must not read as "no rows".
     QVariant scalar(const QString &sql)
     {
-        QSqlQuery q(QSqlDatabase::database(m_name));
-        if (!q.exec(sql) || !q.next()) return {};
-        return q.value(0);
+        QSqlQuery q = run(sql);
+        return q.next() ? q.value(0) : QVariant();
     }
     QStringList column(const QString &sql)
     {
-        QSqlQuery q(QSqlDatabase::database(m_name));
+        QSqlQuery q = run(sql);
         QStringList values;
-        if (q.exec(sql))
-            while (q.next())
-                values << q.value(0).toString();
+        while (q.next())
+            values << q.value(0).toString();
         return values;
     }
 
 private:
+    QSqlQuery run(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        if (!q.exec(sql))
+            qFatal("demo check statement failed: %s\n  statement: %s",
+                   qPrintable(q.lastError().text()), qPrintable(sql));
+        return q;
+    }
+
     QString m_name;
 };
 

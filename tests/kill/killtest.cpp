@@ -1,13 +1,18 @@
 // Kills the three file writers at random moments and checks what is left: always the old file or
 // the new one, never a part; a temporary left by a kill is owner-only, and the next save or start
 // clears it. The writers: the settings file, the tunnel file and the remembered-state store.
+// The child says "<" before each write and ">" after it, so the test knows where each kill
+// landed; a temporary left behind shows the kill came in the middle of the file's write. Fewer
+// than a tenth of the kills there is a failure: the run tested little.
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
+//
+// The run prints its seed; KILLTEST_SEED=N replays the kill timings of that run.
 
+#include "core/SettingsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/StateStore.h"
-#include "core/SettingsFile.h"
 #include "tunnel/FrpcIni.h"
 
 #include <QCoreApplication>
@@ -72,10 +77,20 @@ QByteArray bytesOf(const QString &kind, bool longOne)
                : FrpcIni::encode(FrpcIni::render(frpcValues(longOne)));
 }
 
+// Unbuffered: a mark must be out before the write it announces starts.
+void mark(char c)
+{
+    std::fputc(c, stdout);
+    std::fflush(stdout);
+}
+
 int runWriter(const QString &kind, const QString &path)
 {
-    for (bool longOne = true;; longOne = !longOne)
+    for (bool longOne = true;; longOne = !longOne) {
+        mark('<');
         write(kind, path, longOne);
+        mark('>');
+    }
 }
 
 QStringList temporaries(const QString &kind, const QString &path)
@@ -117,7 +132,7 @@ void clearStale(const QString &kind, const QString &path)
 }
 
 // Returns the number of faults seen.
-int killWriter(const QString &kind, int kills, const QString &program)
+int killWriter(const QString &kind, int kills, const QString &program, QRandomGenerator &random)
 {
     QTemporaryDir dir;
     const QString path = kind == QLatin1String("state") ? StateStore::fileNameIn(dir.path())
@@ -126,17 +141,20 @@ int killWriter(const QString &kind, int kills, const QString &program)
                              : dir.filePath(QStringLiteral("frpc.ini"));
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
-    int faults = 0, temporariesLeft = 0;
+    // Inside a write by the writer's marks; in the middle of one when its temporary was left.
+    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess writer;
         writer.start(program, {QStringLiteral("--writer"), kind, path});
-        if (!writer.waitForStarted()) {
-            std::fprintf(stderr, "killtest: the writer does not start\n");
+        // Its first write has begun: from there on the kill lands anywhere in the loop.
+        if (!writer.waitForStarted() || !writer.waitForReadyRead(30000)) {
+            std::fprintf(stderr, "killtest: the writer does not start writing\n");
             return 1;
         }
-        QThread::usleep(QRandomGenerator::global()->bounded(2000, 60000));
+        QThread::usleep(random.bounded(0, 20000));
         writer.kill();
         writer.waitForFinished();
+        if (writer.readAllStandardOutput().endsWith('<')) ++insideWrites;
 
         if (!isOldOrNew(kind, path, oldOrNew)) {
             ++faults;
@@ -145,6 +163,7 @@ int killWriter(const QString &kind, int kills, const QString &program)
         }
         const QStringList left = temporaries(kind, path);
         temporariesLeft += left.size();
+        if (!left.isEmpty()) ++midWrites;
         // The settings and tunnel files may hold secrets; the state store holds none.
         for (const QString &t : kind == QLatin1String("state") ? QStringList() : left) {
             const auto mode = QFile::permissions(dir.filePath(t));
@@ -161,8 +180,14 @@ int killWriter(const QString &kind, int kills, const QString &program)
                          qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
-    std::printf("killtest: %s: %d kills, %d left a temporary (cleared), %d faults\n",
-                qPrintable(kind), kills, temporariesLeft, faults);
+    std::printf("killtest: %s: %d kills, %d inside a write, %d in the middle of one (%d "
+                "temporaries left, cleared), %d faults\n",
+                qPrintable(kind), kills, insideWrites, midWrites, temporariesLeft, faults);
+    if (midWrites * 10 < kills) {
+        ++faults;
+        std::fprintf(stderr, "killtest: %s: only %d of %d kills landed in the middle of a write\n",
+                     qPrintable(kind), midWrites, kills);
+    }
     return faults;
 }
 
@@ -175,9 +200,15 @@ int main(int argc, char **argv)
     if (args.size() == 4 && args.at(1) == QLatin1String("--writer"))
         return runWriter(args.at(2), args.at(3));
     const int kills = args.size() > 1 ? args.at(1).toInt() : 150;
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("KILLTEST_SEED").toUInt(&given);
+    if (!given) seed = QRandomGenerator::system()->generate();
+    std::printf("killtest: seed %u (KILLTEST_SEED=%u replays these timings)\n", seed, seed);
+    std::fflush(stdout);
+    QRandomGenerator random(seed);
     int faults = 0;
     for (const QString &kind :
          {QStringLiteral("settings"), QStringLiteral("frpc"), QStringLiteral("state")})
-        faults += killWriter(kind, kills, app.applicationFilePath());
+        faults += killWriter(kind, kills, app.applicationFilePath(), random);
     return faults == 0 ? 0 : 1;
 }

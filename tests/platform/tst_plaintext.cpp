@@ -9,7 +9,9 @@
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 #include "support/MusicSite.h"
+#include "support/TvSite.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,8 +27,6 @@ using namespace site;
 using namespace site::test;
 
 namespace {
-
-const QString kMedia = u"http://127.0.0.1:6818"_s;
 
 // The hostile values; %1 is a folder of the test's own.
 QStringList hostileValues(const QString &folder)
@@ -73,20 +73,13 @@ void playIn(const QString &window, const QString &value,
     }
 
     if (window == u"music"_s) {
-        CatalogueFixture catalogue;
-        TestContext t(catalogue.folder());
-        catalogue.setTvIp(u"127.0.0.1:6818"_s);
-        catalogue.addArticle(value, u"h.mp4"_s, kMedia, u"2026-01-03 08:00:00"_s, value, 3);
-        t.openCatalogue();
-        auto p = std::make_unique<ScriptedPlayer>();
-        ScriptedPlayer *player = p.get();
-        TvPlayerWindow w(*t.ctx, std::move(p));
-        w.load();
-        w.show();
-        w.onPlayClicked();
-        QCOMPARE(player->played.size(), 1);
-        check(&w);
-        QVERIFY(t.dialogs.shown.isEmpty());
+        TvSite tv;
+        tv.row(value, u"h.mp4"_s, u"2026-01-03 08:00:00"_s, value, 3);
+        TvPlayerWindow *w = tv.open();
+        w->onPlayClicked();
+        QCOMPARE(tv.player->played.size(), 1);
+        check(w);
+        QVERIFY(tv.t.dialogs.shown.isEmpty());
         return;
     }
 
@@ -94,7 +87,8 @@ void playIn(const QString &window, const QString &value,
     TestContext t(db.folder());
     t.ctx->state.ServerHost = u"127.0.0.1"_s;
     t.ctx->state.DataServerHost = u"127.0.0.1"_s;
-    t.ctx->state.MediaBaseUrl = kMedia;
+    MediaServer media; // the media base: a loopback server of the test's own
+    t.ctx->state.MediaBaseUrl = media.base();
     db.setClassLink(949, u"关闭"_s);
     db.setClassLink(1002, QString(), 0, u"m4v|flv"_s);
     db.exec(u"insert into usermusic (t, musicname, musicurl, addtime, do1, UserId, lb) "

@@ -6,8 +6,8 @@
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
-#include "support/Fixtures.h"
 #include "support/MediaServer.h"
+#include "support/TvSite.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -32,31 +32,20 @@ QString testData(const QString &name)
 
 // A TV player whose list lies on the loopback server. Rows are named by their file; the first
 // row is the newest.
-struct Site
+struct Site : TvSite
 {
-    MediaServer http;
-    CatalogueFixture catalogue;
-    TestContext t{catalogue.folder()};
-    std::unique_ptr<TvPlayerWindow> window;
-
     // The rows name the loopback server unless another server is given.
     explicit Site(const QStringList &pics, const QString &otherServer = {})
     {
-        const QString server = otherServer.isEmpty() ? http.base() : otherServer;
-        catalogue.setTvIp(server.mid(7));
+        if (!otherServer.isEmpty()) setTvServer(otherServer);
         for (int i = 0; i < pics.size(); ++i)
-            catalogue.addArticle(
-                pics.at(i), pics.at(i), server,
+            row(pics.at(i), pics.at(i),
                 QStringLiteral("2026-03-01 00:00:%1").arg(59 - i, 2, 10, QLatin1Char('0')));
-        http.files.insert(QStringLiteral("/tv_iis_tessavane_com/notmedia.mp4"),
-                          QByteArray("<html><body>这不是视频</body></html>\n").repeated(40));
-        t.openCatalogue();
-        window = std::make_unique<TvPlayerWindow>(*t.ctx);
-        window->load();
+        server.files.insert(QStringLiteral("/tv_iis_tessavane_com/notmedia.mp4"),
+                            QByteArray("<html><body>这不是视频</body></html>\n").repeated(40));
+        open(false);
         window->timer()->stop(); // the test ticks by itself
-        window->show();
     }
-    QString detail() const { return window->findChild<QLabel *>(QStringLiteral("Label2"))->text(); }
     QString playing() const { return window->player().url().section(QLatin1Char('/'), -1); }
     // Waits until the title in the player has failed, then ticks once.
     bool failThenTick()
@@ -69,33 +58,20 @@ struct Site
 };
 
 // A TV player on a scripted player whose clock the test moves, for the timer logic.
-struct ScriptedSite
+struct ScriptedSite : TvSite
 {
-    CatalogueFixture catalogue;
-    TestContext t{catalogue.folder()};
-    ScriptedPlayer *player = nullptr;
-    std::unique_ptr<TvPlayerWindow> window;
     qint64 now = 1000000;
 
-    explicit ScriptedSite(int rows, const QString &server = QStringLiteral("http://127.0.0.1:6818"))
+    // The TV server's rows are those whose server names it: the site's own unless given.
+    explicit ScriptedSite(int count, const QString &otherServer = {})
     {
-        // The TV server's rows are those whose server names it.
-        catalogue.setTvIp(server.startsWith(QLatin1String("http://127.0.0.1:6818"))
-                              ? QStringLiteral("127.0.0.1:6818")
-                              : server);
-        for (int i = 0; i < rows; ++i)
-            catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
-                                 server, QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
-        t.openCatalogue();
-        auto p = std::make_unique<ScriptedPlayer>();
-        player = p.get();
-        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
-        window->deadEntries().setClock([this] { return now; });
-        window->load();
+        if (!otherServer.isEmpty()) setTvServer(otherServer);
+        for (int i = 0; i < count; ++i)
+            row(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
+                QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
+        open(true, [this](TvPlayerWindow &w) { w.deadEntries().setClock([this] { return now; }); });
         window->timer()->stop(); // the test ticks by itself
-        window->show();
     }
-    QString detail() const { return window->findChild<QLabel *>(QStringLiteral("Label2"))->text(); }
     // One second of the window's timer.
     void second()
     {
@@ -174,8 +150,8 @@ private slots:
     {
         Site s({QStringLiteral("gone0.mp4"), QStringLiteral("notmedia.mp4"),
                 QStringLiteral("good.mp3"), QStringLiteral("gone3.mp4")});
-        s.http.files.insert(QStringLiteral("/tv_iis_tessavane_com/good.mp3"),
-                            readFile(testData(QStringLiteral("short.mp3"))));
+        s.server.files.insert(QStringLiteral("/tv_iis_tessavane_com/good.mp3"),
+                              readFile(testData(QStringLiteral("short.mp3"))));
         s.window->onPlayClicked();
         QVERIFY(s.failThenTick());
         QVERIFY(s.failThenTick());
@@ -269,7 +245,8 @@ private slots:
                 seen = s.player->played.size();
                 tries << (s.now - start) / 1000;
             }
-            if (s.player->state == PlayState::Playing) s.player->fail(QStringLiteral("连不上服务器"));
+            if (s.player->state == PlayState::Playing)
+                s.player->fail(QStringLiteral("连不上服务器"));
             if (second == 5)
                 QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
                                                     "（最后一个：连不上服务器），30 秒后试下一个"));

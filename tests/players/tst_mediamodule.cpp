@@ -5,8 +5,8 @@
 #include "platform/Modules.h"
 #include "players/MediaPlayer.h"
 #include "players/TvPlayerWindow.h"
-#include "support/Fixtures.h"
 #include "support/MediaServer.h"
+#include "support/TvSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,33 +31,19 @@ bool drawn(const QImage &image)
     return false;
 }
 
-// A TV player over one title on a server on loopback.
-struct Site
+// A TV player over one title on a server on loopback, on the real player.
+struct Site : TvSite
 {
     Site()
     {
         server.files.insert(
             QStringLiteral("/tv_iis_tessavane_com/first.mp4"),
             readFile(qEnvironmentVariable("SITE_TESTDATA") + QStringLiteral("/short.mp4")));
-        const QString serverIp = server.base();
-        catalogue.setTvIp(serverIp.mid(7));
-        catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
-                             QStringLiteral("2026-02-02 00:00:00"));
-        t = std::make_unique<TestContext>(catalogue.folder());
-        t->ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t->ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t->ctx->catalogue.open(t->ctx->state.ConnectionString, t->ctx->backend());
-        window = std::make_unique<TvPlayerWindow>(*t->ctx);
-        window->load();
-        window->show();
+        row(QStringLiteral("第一"), QStringLiteral("first.mp4"),
+            QStringLiteral("2026-02-02 00:00:00"));
+        open(false);
     }
     void play() { window->findChild<QPushButton *>(QStringLiteral("Command1"))->click(); }
-
-    MediaServer server;
-    CatalogueFixture catalogue;
-    std::unique_ptr<TestContext> t;
-    std::unique_ptr<TvPlayerWindow> window;
 };
 
 } // namespace
@@ -70,7 +56,7 @@ private slots:
     void aPlayerWindowPaintsWithoutTheModule()
     {
         Site site;
-        QVERIFY(QTest::qWaitForWindowExposed(site.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(site.window.data()));
         // The black screen stands where the video goes, and the controls are there.
         QVERIFY(site.window->findChild<QWidget *>(QStringLiteral("screen")));
         QCOMPARE(site.window->findChild<QSlider *>(QStringLiteral("volumeSlider"))->value(), 50);
@@ -109,8 +95,8 @@ private slots:
         QTemporaryDir empty;
         setModuleFolders({empty.path()});
         site.play();
-        QCOMPARE(site.t->dialogs.messages().size(), 1);
-        QVERIFY(site.t->dialogs.messages().first().contains(QStringLiteral("siteclient_media")));
+        QCOMPARE(site.t.dialogs.messages().size(), 1);
+        QVERIFY(site.t.dialogs.messages().first().contains(QStringLiteral("siteclient_media")));
         QVERIFY(!mediaModuleLoaded());
         QCOMPARE(site.window->player().playState(), PlayState::Undefined);
         QVERIFY(site.window->isVisible());
@@ -120,7 +106,7 @@ private slots:
         setModuleFolders({});
         site.play();
         QVERIFY(mediaModuleLoaded());
-        QCOMPARE(site.t->dialogs.messages().size(), 1);
+        QCOMPARE(site.t.dialogs.messages().size(), 1);
         QTRY_VERIFY(!site.window->findChild<QWidget *>(QStringLiteral("screen")));
         QTRY_COMPARE_WITH_TIMEOUT(site.window->player().playState(), PlayState::Playing, 5000);
     }

@@ -117,7 +117,9 @@ private slots:
         QVERIFY(m.s.t.dialogs.shown.isEmpty());
     }
 
-    void spacePlaysAndPausesButTypesInTheSearchBox()
+    // Space, Enter, the Ctrl keys and their tips as in every player: tst_playerkeys, over each
+    // kind. Here what only this window has.
+    void spaceTypesInTheSearchBox()
     {
         Music m;
         m.openStill();
@@ -126,11 +128,6 @@ private slots:
         m.key(Qt::Key_Space);
         QCOMPARE(m.scripted->played, QStringList{m.address(u"b.mp3"_s)});
         QCOMPARE(m.scripted->state, PlayState::Playing);
-        m.key(Qt::Key_Space);
-        QCOMPARE(m.scripted->state, PlayState::Paused);
-        m.key(Qt::Key_Space);
-        QCOMPARE(m.scripted->state, PlayState::Playing);
-        QCOMPARE(m.scripted->played.size(), 1); // resumed, not played afresh
 
         auto *search = m.child<QLineEdit>(u"Text1"_s);
         search->setFocus();
@@ -165,21 +162,11 @@ private slots:
         QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
     }
 
-    void ctrlRTheTipsAndTheTabOrder()
+    void tabOrder()
     {
         Music m;
         m.openStill();
         m.activate();
-        auto *repeat = m.child<QCheckBox>(u"Check1"_s);
-        m.key(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(repeat->isChecked());
-        m.key(Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(!repeat->isChecked());
-        QVERIFY(repeat->toolTip().contains(u"Ctrl+R"_s));
-        const QString tip = m.child<QPushButton>(u"Command7"_s)->toolTip();
-        for (const char *k : {"Enter", "空格", "Ctrl+→", "Ctrl+←"})
-            QVERIFY2(tip.contains(QString::fromUtf8(k)), k);
-
         // The song's frame on the left, then the list's tabs and the search tab's controls.
         const QStringList expected{u"do1"_s,       u"Check1"_s, u"Command7"_s,
                                    u"Command8"_s,  u"Text1"_s,  u"Command11"_s,

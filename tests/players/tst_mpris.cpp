@@ -6,7 +6,7 @@
 #include "players/DataControl.h"
 #include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
-#include "support/Fixtures.h"
+#include "support/TvSite.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -77,35 +77,22 @@ public slots:
     }
 };
 
-struct Site
+struct Site : TvSite
 {
-    CatalogueFixture catalogue;
-    TestContext t{catalogue.folder()};
-    ScriptedPlayer *player = nullptr;
-    std::unique_ptr<TvPlayerWindow> window;
-
     Site()
     {
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(QStringLiteral("早间新闻"), QStringLiteral("a.mp4"),
-                             QStringLiteral("http://127.0.0.1:6818"),
-                             QStringLiteral("2026-01-02 08:00:00"));
-        catalogue.addArticle(QStringLiteral("晚间新闻"), QStringLiteral("b.mp4"),
-                             QStringLiteral("http://127.0.0.1:6818"),
-                             QStringLiteral("2026-01-01 08:00:00"));
-        t.openCatalogue();
-        auto p = std::make_unique<ScriptedPlayer>();
-        player = p.get();
-        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
-        window->load();
+        row(QStringLiteral("早间新闻"), QStringLiteral("a.mp4"),
+            QStringLiteral("2026-01-02 08:00:00"));
+        row(QStringLiteral("晚间新闻"), QStringLiteral("b.mp4"),
+            QStringLiteral("2026-01-01 08:00:00"));
+        open();
         window->timer()->stop();
-        window->show();
     }
 
     // The my-music window beside the TV player, with two songs.
     std::unique_ptr<Mp3Window> openMyMusic(ScriptedPlayer *&scripted)
     {
-        catalogue.setClassLink(1383, QStringLiteral("http://127.0.0.1:6818"));
+        catalogue.setClassLink(1383, tvServer);
         for (const char *song : {"春江花月夜|a.mp3|2024-05-02", "茉莉花|b.mp3|2024-05-01"}) {
             const QStringList f = QString::fromUtf8(song).split(QLatin1Char('|'));
             catalogue.exec(QStringLiteral("insert into cloud_tessavane_com (title, pics, addtime, "
@@ -159,7 +146,7 @@ private slots:
 
         // Next plays the next row; the metadata carries its title and address.
         panel.call(kPlayer, QStringLiteral("Next"));
-        const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
+        const QString second = s.address(QStringLiteral("b.mp4"));
         QTRY_COMPARE(s.player->played.last(), second);
         QVariantMap meta = panel.metadata();
         QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("晚间新闻"));
@@ -201,7 +188,7 @@ private slots:
 
         // Next plays the next row of the network list.
         panel.call(kPlayer, QStringLiteral("Next"));
-        const QString second = QStringLiteral("http://127.0.0.1:6818/b.mp3");
+        const QString second = s.tvServer + QStringLiteral("/b.mp3");
         QTRY_COMPARE(music->played.last(), second);
         QVariantMap meta = panel.metadata();
         QCOMPARE(meta.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("茉莉花"));
@@ -222,7 +209,7 @@ private slots:
         Site s;
         Panel panel;
         s.window->onPlayClicked();
-        s.window.reset();
+        delete s.window;
         QVERIFY(!s.t.ctx->mediaControls.target());
         // The call is answered and does nothing.
         QCOMPARE(panel.call(kPlayer, QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
@@ -239,8 +226,7 @@ private slots:
         QCOMPARE(panel.property(QStringLiteral("CanControl")).toBool(), true);
         QCOMPARE(panel.call(kPlayer, QStringLiteral("PlayPause")).type(),
                  QDBusMessage::ReplyMessage);
-        QTRY_COMPARE(s.player->played, QStringList{QStringLiteral(
-                                           "http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4")});
+        QTRY_COMPARE(s.player->played, QStringList{s.address(QStringLiteral("a.mp4"))});
         QTRY_COMPARE(panel.property(QStringLiteral("PlaybackStatus")).toString(),
                      QStringLiteral("Playing"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
@@ -259,7 +245,7 @@ private slots:
             return QTest::qWaitForWindowActive(window);
         };
         QVERIFY(use(mp3.get()));
-        QVERIFY(use(s.window.get()));
+        QVERIFY(use(s.window.data()));
         panel.call(kPlayer, QStringLiteral("PlayPause"));
         QTRY_COMPARE(s.player->played.size(), 1);
         QCOMPARE(s.player->state, PlayState::Playing);
@@ -272,9 +258,9 @@ private slots:
         QVERIFY(music->played.isEmpty());
 
         // The TV player goes: the window used last is driven, and plays its current row.
-        s.window.reset();
+        delete s.window;
         panel.call(kPlayer, QStringLiteral("PlayPause"));
-        QTRY_COMPARE(music->played, QStringList{QStringLiteral("http://127.0.0.1:6818/a.mp3")});
+        QTRY_COMPARE(music->played, QStringList{s.tvServer + QStringLiteral("/a.mp3")});
         QCOMPARE(music->state, PlayState::Playing);
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
@@ -294,8 +280,8 @@ private slots:
         for (int i = 0; i < 101; ++i)
             adaptor->PlayPause();
         QCOMPARE(s.player->played.size(), 1);
-        const QString first = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4");
-        const QString second = QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/b.mp4");
+        const QString first = s.address(QStringLiteral("a.mp4"));
+        const QString second = s.address(QStringLiteral("b.mp4"));
         QTRY_COMPARE(s.player->played, (QStringList{first, second}));
         QTRY_COMPARE(s.player->state, PlayState::Paused);
         // Requests run in order: a Next left over would show before this Previous.

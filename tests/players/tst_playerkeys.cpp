@@ -1,12 +1,13 @@
-// The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R, their tool
-// tips, the Tab order, a key play counting dead entries afresh, and the entry played last made
-// current again when the window opens.
+// The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R and their tool
+// tips over each kind of player window; for the TV player the Tab order, a key play counting dead
+// entries afresh, and the entry played last made current again when the window opens.
 #include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
-#include "support/Fixtures.h"
+#include "support/MusicSite.h"
+#include "support/TvSite.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,51 +23,91 @@ using namespace site::test;
 
 namespace {
 
-struct Site
+// The TV player over rows "第0".."第n", with its timer left to the test.
+struct Site : TvSite
 {
-    CatalogueFixture catalogue;
-    TestContext t{catalogue.folder()};
-    ScriptedPlayer *player = nullptr;
-    std::unique_ptr<TvPlayerWindow> window;
-
-    explicit Site(int rows = 3) { open(rows); }
-    void open(int rows)
+    explicit Site(int count = 3)
     {
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        for (int i = 0; i < rows; ++i)
-            catalogue.addArticle(QStringLiteral("第%1").arg(i), QStringLiteral("%1.mp4").arg(i),
-                                 QStringLiteral("http://127.0.0.1:6818"),
-                                 QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
-        t.openCatalogue();
+        rows(count);
         reopen();
     }
     // The window opened afresh on the same catalogue and remembered state.
     void reopen()
     {
-        window.reset();
-        auto p = std::make_unique<ScriptedPlayer>();
-        player = p.get();
-        window = std::make_unique<TvPlayerWindow>(*t.ctx, std::move(p));
-        window->load();
+        open();
         window->timer()->stop();
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+        QTest::keyClick(window, Qt::Key(key), modifiers);
     }
     QString lastPlayed() const { return player->played.value(player->played.size() - 1); }
-    QString address(int i) const
-    {
-        return QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/%1.mp4").arg(i);
-    }
+    QString address(int i) const { return TvSite::address(QStringLiteral("%1.mp4").arg(i)); }
     template <typename T> T *child(const char *name) const
     {
         return window->findChild<T *>(QString::fromLatin1(name));
     }
 };
+
+// A player window of either kind on a scripted player, active, its timer left to the test, with
+// three rows in its network list; addresses in list order.
+struct AnyPlayer
+{
+    explicit AnyPlayer(const QString &kind)
+    {
+        if (kind == QLatin1String("tv")) {
+            tv = std::make_unique<TvSite>();
+            tv->rows(3);
+            tv->open();
+            tv->window->timer()->stop();
+            window = tv->window;
+            player = tv->player;
+            for (const char *pic : {"0.mp4", "1.mp4", "2.mp4"})
+                addresses << tv->address(QString::fromLatin1(pic));
+        } else {
+            music = std::make_unique<MusicSite>();
+            music->open();
+            music->window->timer()->stop();
+            window = music->window;
+            player = music->scripted;
+            for (const char *pic : {"b.mp3", "c.mp3", "a.mp3"})
+                addresses << music->song(QStringLiteral("music_tessavane_com/") +
+                                         QString::fromLatin1(pic));
+        }
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window, Qt::Key(key), modifiers);
+    }
+    QString lastPlayed() const { return player->played.value(player->played.size() - 1); }
+    template <typename T> T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+
+    std::unique_ptr<TvSite> tv;
+    std::unique_ptr<MusicSite> music;
+    QWidget *window = nullptr;
+    ScriptedPlayer *player = nullptr;
+    QStringList addresses;
+};
+
+// The player kinds: the control that plays, and the label that names the row played.
+void playerKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("playButton");
+    QTest::addColumn<QString>("rowLabel");
+    QTest::addColumn<QString>("thirdRowShown");
+    QTest::newRow("TV player") << QStringLiteral("tv") << QStringLiteral("Command1")
+                               << QStringLiteral("Label1") << QStringLiteral("播放中：【3】 第2");
+    QTest::newRow("my music") << QStringLiteral("music") << QStringLiteral("Command7")
+                              << QStringLiteral("Label4") << QStringLiteral("春江花月夜");
+}
 
 } // namespace
 
@@ -74,11 +115,16 @@ class TestPlayerKeys : public QObject
 {
     Q_OBJECT
 private slots:
+    // The keys every player window shares, over each kind.
+    void spacePlaysPausesAndResumes_data() { playerKinds(); }
     void spacePlaysPausesAndResumes()
     {
-        Site s;
+        QFETCH(QString, kind);
+        QFETCH(QString, playButton);
+        AnyPlayer s(kind);
+        s.child<QPushButton>(playButton)->setFocus(); // the play button leaves Space to the keys
         s.key(Qt::Key_Space);
-        QCOMPARE(s.player->played, QStringList{s.address(0)});
+        QCOMPARE(s.player->played, QStringList{s.addresses.at(0)});
         QCOMPARE(s.player->state, PlayState::Playing);
         s.key(Qt::Key_Space);
         QCOMPARE(s.player->state, PlayState::Paused);
@@ -87,53 +133,65 @@ private slots:
         QCOMPARE(s.player->played.size(), 1); // resumed, not played afresh
     }
 
+    void enterPlaysTheGridRow_data() { playerKinds(); }
     void enterPlaysTheGridRow()
     {
-        Site s;
-        DataGrid *grid = s.child<DataGrid>("DataGrid1");
+        QFETCH(QString, kind);
+        QFETCH(QString, rowLabel);
+        QFETCH(QString, thirdRowShown);
+        AnyPlayer s(kind);
+        DataGrid *grid = s.child<DataGrid>(QStringLiteral("DataGrid1"));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Down);
         QVERIFY(s.player->played.isEmpty()); // moving is not playing
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(s.lastPlayed(), s.address(2));
-        QCOMPARE(s.child<QLabel>("Label1")->text(), QStringLiteral("播放中：【3】 第2"));
+        QCOMPARE(s.lastPlayed(), s.addresses.at(2));
+        QCOMPARE(s.child<QLabel>(rowLabel)->text(), thirdRowShown);
         QTest::keyClick(grid, Qt::Key_Up);
         QTest::keyClick(grid, Qt::Key_Enter);
-        QCOMPARE(s.lastPlayed(), s.address(1));
+        QCOMPARE(s.lastPlayed(), s.addresses.at(1));
     }
 
+    void ctrlArrowsMoveAndPlay_data() { playerKinds(); }
     void ctrlArrowsMoveAndPlay()
     {
-        Site s;
+        QFETCH(QString, kind);
+        AnyPlayer s(kind);
+        const QStringList &a = s.addresses;
         const auto right = [&s] { s.key(Qt::Key_Right, Qt::ControlModifier); };
         const auto left = [&s] { s.key(Qt::Key_Left, Qt::ControlModifier); };
         right();
-        QCOMPARE(s.lastPlayed(), s.address(1));
+        QCOMPARE(s.lastPlayed(), a.at(1));
         right();
-        QCOMPARE(s.lastPlayed(), s.address(2));
+        QCOMPARE(s.lastPlayed(), a.at(2));
         right(); // after the last row, the first
-        QCOMPARE(s.lastPlayed(), s.address(0));
+        QCOMPARE(s.lastPlayed(), a.at(0));
         left(); // no further back than the first
-        QCOMPARE(s.lastPlayed(), s.address(0));
+        QCOMPARE(s.lastPlayed(), a.at(0));
         right();
         left();
-        QCOMPARE(s.player->played, (QStringList{s.address(1), s.address(2), s.address(0),
-                                                s.address(0), s.address(1), s.address(0)}));
-        QCOMPARE(s.window->dataControl().currentRow(), 0);
+        QCOMPARE(s.player->played,
+                 (QStringList{a.at(1), a.at(2), a.at(0), a.at(0), a.at(1), a.at(0)}));
+        const DataControl &list =
+            s.tv ? s.tv->window->dataControl() : s.music->window->dataControl();
+        QCOMPARE(list.currentRow(), 0);
     }
 
+    void ctrlRTogglesRepeatAndTheTipsNameTheKeys_data() { playerKinds(); }
     void ctrlRTogglesRepeatAndTheTipsNameTheKeys()
     {
-        Site s;
-        QCheckBox *repeat = s.child<QCheckBox>("Check1");
+        QFETCH(QString, kind);
+        QFETCH(QString, playButton);
+        AnyPlayer s(kind);
+        QCheckBox *repeat = s.child<QCheckBox>(QStringLiteral("Check1"));
         QVERIFY(!repeat->isChecked());
         s.key(Qt::Key_R, Qt::ControlModifier);
         QVERIFY(repeat->isChecked());
         s.key(Qt::Key_R, Qt::ControlModifier);
         QVERIFY(!repeat->isChecked());
         QVERIFY(repeat->toolTip().contains(QStringLiteral("Ctrl+R")));
-        const QString tip = s.child<QPushButton>("Command1")->toolTip();
+        const QString tip = s.child<QPushButton>(playButton)->toolTip();
         for (const char *k : {"Enter", "空格", "Ctrl+→", "Ctrl+←"})
             QVERIFY2(tip.contains(QString::fromUtf8(k)), k);
     }

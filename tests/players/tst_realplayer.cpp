@@ -8,6 +8,7 @@
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
 #include "support/MediaServer.h"
+#include "support/TvSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,34 +142,21 @@ private slots:
 
     void advanceMovesOnWhenATitleEnds()
     {
-        // The media folder of a server on loopback.
-        MediaServer server;
-        server.files.insert(QStringLiteral("/tv_iis_tessavane_com/first.mp4"),
-                            readFile(testData(QStringLiteral("short.mp4"))));
-        server.files.insert(QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
-                            readFile(testData(QStringLiteral("short.mp3"))));
-        const QString serverIp = server.base();
-
-        CatalogueFixture catalogue;
-        catalogue.setTvIp(serverIp.mid(7));
-        catalogue.addArticle(QStringLiteral("第一"), QStringLiteral("first.mp4"), serverIp,
-                             QStringLiteral("2026-02-02 00:00:00"));
-        catalogue.addArticle(QStringLiteral("第二"), QStringLiteral("second.mp3"), serverIp,
-                             QStringLiteral("2026-02-01 00:00:00"));
-        TestContext t(catalogue.folder());
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
-
-        TvPlayerWindow window(*t.ctx);
-        window.load();
-        window.show();
+        // The media folder of the site's server on loopback.
+        TvSite site;
+        site.server.files.insert(QStringLiteral("/tv_iis_tessavane_com/first.mp4"),
+                                 readFile(testData(QStringLiteral("short.mp4"))));
+        site.server.files.insert(QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
+                                 readFile(testData(QStringLiteral("short.mp3"))));
+        site.row(QStringLiteral("第一"), QStringLiteral("first.mp4"),
+                 QStringLiteral("2026-02-02 00:00:00"));
+        site.row(QStringLiteral("第二"), QStringLiteral("second.mp3"),
+                 QStringLiteral("2026-02-01 00:00:00"));
+        TvPlayerWindow &window = *site.open(false);
+        TestContext &t = site.t;
         window.onPlayClicked();
-        QCOMPARE(window.windowTitle(),
-                 serverIp + QStringLiteral("/tv_iis_tessavane_com/first.mp4"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(),
-                                  serverIp + QStringLiteral("/tv_iis_tessavane_com/second.mp3"),
+        QCOMPARE(window.windowTitle(), site.address(QStringLiteral("first.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), site.address(QStringLiteral("second.mp3")),
                                   15000);
         QCOMPARE(window.dataControl().field(QStringLiteral("title")).toString(),
                  QStringLiteral("第二"));

@@ -2,9 +2,10 @@
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
-#include "support/Fixtures.h"
+#include "support/TvSite.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,71 +19,31 @@ using namespace site::test;
 
 namespace {
 
-const QString kTv = QStringLiteral("http://127.0.0.1:6818");
 const QString kOther = QStringLiteral("http://127.0.0.2:6818");
 
 // A catalogue with TV-server videos, a video on another server, featured directories and the
 // settings row.
-struct Site
+struct Site : TvSite
 {
-    CatalogueFixture catalogue;
-    TestContext t{catalogue.folder()};
-    ScriptedPlayer *player = nullptr;
-    QPointer<TvPlayerWindow> window;
-
     Site()
     {
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(QStringLiteral("旧闻"), QStringLiteral("a.mp4"), kTv,
-                             QStringLiteral("2026-01-01 08:00:00"), QStringLiteral("5MB"), 3);
-        catalogue.addArticle(QStringLiteral("歌曲"), QStringLiteral("b.mp3"), kTv,
-                             QStringLiteral("2026-01-02 08:00:00"), QVariant(), 3);
-        catalogue.addArticle(QStringLiteral("新闻"), QStringLiteral("c.mp4"), kTv,
-                             QStringLiteral("2026-01-03 08:00:00"), QStringLiteral("7MB"), 5);
-        catalogue.addArticle(QStringLiteral("别处"), QStringLiteral("d.mov"), kOther,
-                             QStringLiteral("2026-01-04 08:00:00"), QStringLiteral("1MB"), 3);
-        catalogue.addArticle(QStringLiteral("文档"), QStringLiteral("e.txt"), kTv,
-                             QStringLiteral("2026-01-05 08:00:00"), QStringLiteral("1KB"), 3);
+        row(QStringLiteral("旧闻"), QStringLiteral("a.mp4"), QStringLiteral("2026-01-01 08:00:00"),
+            QStringLiteral("5MB"), 3);
+        row(QStringLiteral("歌曲"), QStringLiteral("b.mp3"), QStringLiteral("2026-01-02 08:00:00"),
+            QVariant(), 3);
+        row(QStringLiteral("新闻"), QStringLiteral("c.mp4"), QStringLiteral("2026-01-03 08:00:00"),
+            QStringLiteral("7MB"), 5);
+        row(QStringLiteral("别处"), QStringLiteral("d.mov"), QStringLiteral("2026-01-04 08:00:00"),
+            QStringLiteral("1MB"), 3, kOther);
+        row(QStringLiteral("文档"), QStringLiteral("e.txt"), QStringLiteral("2026-01-05 08:00:00"),
+            QStringLiteral("1KB"), 3);
         catalogue.addFeatured(3, QStringLiteral("纪录片"));
         catalogue.addFeatured(5, QStringLiteral("新闻联播"));
         catalogue.addFeatured(9, QStringLiteral("空目录"));
         catalogue.addFeatured(0, QStringLiteral("不该出现"));
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
     }
-
-    void open()
-    {
-        auto p = std::make_unique<ScriptedPlayer>();
-        player = p.get();
-        window = new TvPlayerWindow(*t.ctx, std::move(p));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->load();
-        window->show();
-    }
-    ~Site() { delete window; }
-
-    template <typename T> T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QString caption(const QString &name) const { return child<QPushButton>(name)->text(); }
-    QString label(const QString &name) const { return child<QLabel>(name)->text(); }
-    QStringList gridTitles()
-    {
-        QStringList titles;
-        DataControl &dc = window->dataControl();
-        const int column = dc.model()->record().indexOf(QStringLiteral("title"));
-        for (int r = 0; r < dc.model()->rowCount(); ++r)
-            titles << dc.model()->index(r, column).data().toString();
-        return titles;
-    }
-    QString currentTitle()
-    {
-        return window->dataControl().field(QStringLiteral("title")).toString();
-    }
+    // "127.0.0.1:PORT", as the settings row holds it.
+    QString tvIp() const { return tvServer.mid(7); }
 };
 
 } // namespace
@@ -98,7 +59,7 @@ private slots:
         s.t.ctx->config.setText(ConfigText::SiteName, QStringLiteral("127.0.0.1:6818"));
         s.open();
         QCOMPARE(s.window->windowTitle(),
-                 QStringLiteral("演示电视 tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1"));
+                 QStringLiteral("演示电视 tvIP:[%1]  域名ip：127.0.0.1").arg(s.tvIp()));
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text1"))->text(),
                  QStringLiteral("serverip:127.0.0.1"));
         QCOMPARE(s.caption(QStringLiteral("Command2")), QStringLiteral("127.0.0.1:6818"));
@@ -171,7 +132,7 @@ private slots:
             QCOMPARE(backColour(upload), kGreen);
             QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("3"));
             QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [纪录片] >> pid:3"));
-            QCOMPARE(s.window->windowTitle(), QStringLiteral("127.0.0.1:6818"));
+            QCOMPARE(s.window->windowTitle(), s.tvIp());
         }
         QTest::mouseClick(s.window->featuredButton(2),
                           Qt::LeftButton); // the directory without videos
@@ -193,7 +154,8 @@ private slots:
         // Every server's count replaces the TV server's, even one still running.
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
         QVERIFY(s.t.ctx->counts.waitForDone(10000));
-        QTest::qWait(20);
+        // Whatever a finished count posted is delivered: none comes after the newest.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
         QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
                                               QStringLiteral("旧闻")}));
@@ -212,7 +174,7 @@ private slots:
         s.window->close(); // deleted on close, with its count pending
         QTRY_VERIFY(!s.window);
         QVERIFY(s.t.ctx->counts.waitForDone(10000));
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -221,13 +183,12 @@ private slots:
         Site s;
         s.open();
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-        QCOMPARE(s.player->played,
-                 QStringList{kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")});
+        QCOMPARE(s.player->played, QStringList{s.address(QStringLiteral("c.mp4"))});
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("播放中：【3】 新闻"));
         QCOMPARE(s.label(QStringLiteral("Label2")),
                  QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
         QCOMPARE(s.child<QLineEdit>(QStringLiteral("Text2"))->text(), QStringLiteral("3"));
-        QCOMPARE(s.window->windowTitle(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+        QCOMPARE(s.window->windowTitle(), s.address(QStringLiteral("c.mp4")));
 
         s.window->dataControl().moveNext(); // the row whose authorname is null
         s.window->onPlayClicked();
@@ -299,7 +260,7 @@ private slots:
         QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
         s.window->onTimer();
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
-        QCOMPARE(s.player->played.last(), kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+        QCOMPARE(s.player->played.last(), s.address(QStringLiteral("c.mp4")));
     }
 
     void repeatReplaysTheSameRow()
@@ -312,8 +273,7 @@ private slots:
             s.player->state = state;
             s.window->onTimer();
         }
-        QCOMPARE(s.player->played,
-                 QStringList(3, kTv + QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
+        QCOMPARE(s.player->played, QStringList(3, s.address(QStringLiteral("c.mp4"))));
         QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
     }
 
@@ -325,7 +285,7 @@ private slots:
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command4")), Qt::LeftButton);
         QCOMPARE(s.t.starter.started.size(), 2);
         QCOMPARE(s.t.starter.started[0].commandLine,
-                 QStringLiteral("explorer.exe http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+                 QStringLiteral("explorer.exe ") + s.address(QStringLiteral("c.mp4")));
         QCOMPARE(s.t.starter.started[0].windowStyle, int(StyleMinimised));
         QCOMPARE(s.t.starter.started[1].commandLine,
                  QStringLiteral("explorer.exe http://127.0.0.1:6818/tv_tessavane_com/index2.asp"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -58,9 +59,12 @@ private slots:
     {
         TestContext t;
         SiteWindow *w = openWith(t, {});
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         QTimer::singleShot(0, w, [w] { w->close(); });
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(3); });
+        // Returns only once the program ends; a program that stayed would meet the run's
+        // time-out.
         QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(lastClosed.size(), 1);
     }
 
     void writesTheFile_data()

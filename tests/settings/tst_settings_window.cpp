@@ -6,13 +6,13 @@
 #include "support/Fixtures.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -40,6 +40,26 @@ struct CatalogueReader
         return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
     }
 };
+
+// Whether another connection finds the catalogue file locked for writing, without waiting.
+bool catalogueLocked(const QString &path)
+{
+    bool locked = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lock-probe"_s);
+        db.setDatabaseName(path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+        if (!db.open()) qFatal("lock probe: %s", qPrintable(db.lastError().text()));
+        // A writer of its own: readers may go on beside a plain writer.
+        QSqlQuery q(db);
+        locked = !q.exec(u"begin immediate"_s) &&
+                 q.lastError().nativeErrorCode() == u"5"_s; // SQLITE_BUSY
+        if (!locked) q.exec(u"rollback"_s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"lock-probe"_s);
+    return locked;
+}
 
 const QByteArray kSettings =
     "file.host|http://media.file|src.file:81|me|data.file|link.file|file.host\r\n";
@@ -351,11 +371,12 @@ private slots:
             s.cat.exec(u"pragma locking_mode=exclusive"_s);
             s.cat.exec(u"begin exclusive"_s);
         }
-        QElapsedTimer clock;
-        clock.start();
+        // The lock is this thread's and goes only after the handler returns: a handler that
+        // waited for it would hang the run, one that gives up comes back while it still stands.
         SiteWindow *w = s.open();
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(w && w->isVisible());
         if (fault == LockedAtLoad) {
+            QVERIFY(catalogueLocked(s.cat.path()));
             s.cat.exec(u"commit"_s);
             s.cat.exec(u"pragma locking_mode=normal"_s);
             s.cat.scalar(u"select count(*) from Class"_s); // gives the file back
@@ -365,10 +386,13 @@ private slots:
         box(w, u"fwq"_s)->setText(u"127.0.0.3"_s);
         s.t.dialogs.clear();
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
-        clock.restart();
         click(w, u"Command1"_s);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        if (fault == LockedAtSave) s.cat.exec(u"commit"_s);
+        if (fault == LockedAtSave) {
+            // Answered while the lock still stands.
+            QVERIFY(catalogueLocked(s.cat.path()));
+            QCOMPARE(s.t.dialogs.messages().size(), 1);
+            s.cat.exec(u"commit"_s);
+        }
 
         const QStringList messages = s.t.dialogs.messages();
         QCOMPARE(messages.size(), 1);

@@ -124,16 +124,20 @@ class TestAccessibility : public QObject
 private slots:
     void everyWindowSpeaks()
     {
+        // Every page and play source is a loopback server of the test's own.
+        PageServer server;
+        const QString host = server.host();
         CatalogueFixture cat;
-        cat.setClassLink(5001, {}, 1387, u"127.0.0.1:6818"_s);
-        cat.setTvIp(u"127.0.0.1:6818"_s);
-        cat.addArticle(u"测试视频"_s, u"a.mp4"_s, u"127.0.0.1:6818"_s, u"2024-01-01"_s);
+        cat.setClassLink(5001, {}, 1387, host);
+        cat.setTvIp(host);
+        cat.addArticle(u"测试视频"_s, u"a.mp4"_s, host, u"2024-01-01"_s);
         TestContext t(cat.folder());
         AppContext &ctx = *t.ctx;
-        t.writeSettings("127.0.0.1|http://127.0.0.1:6818|127.0.0.1:6818|me|||127.0.0.1\r\n");
+        t.writeSettings("127.0.0.1|" + server.base().toUtf8() + "|" + host.toUtf8() +
+                        "|me|||127.0.0.1\r\n");
         ctx.state.ServerHost = u"127.0.0.1"_s;
-        ctx.state.SiteHost = u"127.0.0.1"_s;
-        ctx.state.MediaBaseUrl = u"http://127.0.0.1:6818"_s;
+        ctx.state.SiteHost = host;
+        ctx.state.MediaBaseUrl = server.base();
         ctx.state.DataServerHost = u"127.0.0.1"_s;
         ctx.catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()), ctx.backend());
         registerWindows(ctx);

@@ -9,6 +9,7 @@
 #include "core/SettingsFile.h"
 #include "app/Startup.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,6 +34,7 @@ namespace {
 // One configuration folder, one drive C and one catalogue for every run.
 struct Installation
 {
+    MediaServer tv; // the TV server: a loopback server of the test's own
     CatalogueFixture catalogue;
     QTemporaryDir config;
     QTemporaryDir driveC;
@@ -40,11 +42,10 @@ struct Installation
 
     Installation()
     {
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.setTvIp(tv.base().mid(7));
         for (int i = 0; i < 3; ++i)
             catalogue.addArticle(QStringLiteral("节目%1").arg(i), QStringLiteral("%1.mp4").arg(i),
-                                 QStringLiteral("http://127.0.0.1:6818"),
-                                 QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
+                                 tv.base(), QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i));
         QFile ini(configFile());
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write("[catalogue]\nbackend=embedded\nfolder=" + catalogue.folder().toUtf8() + "\n");
@@ -52,7 +53,7 @@ struct Installation
         const QString settings = DriveC(driveC.path()).path(SettingsFile::kWindowsPath);
         QFile file(settings);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("127.0.0.1|http://127.0.0.1:6818/media||user|||127.0.0.1\r\n");
+        file.write("127.0.0.1|" + tv.base().toUtf8() + "/media||user|||127.0.0.1\r\n");
     }
     QString configFile() const { return config.filePath(QStringLiteral("siteclient.ini")); }
     QString storeFile() const { return StateStore::fileNameIn(config.path()); }

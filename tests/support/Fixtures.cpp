@@ -49,23 +49,35 @@ CatalogueFixture::~CatalogueFixture()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+namespace {
+
+// A fixture statement that fails is a fault of the test itself: it stops the run, naming the
+// statement, instead of handing on an empty value.
+[[noreturn]] void statementFailed(const QSqlQuery &q, const QString &sql)
+{
+    qFatal("fixture statement failed: %s\n  statement: %s", qPrintable(q.lastError().text()),
+           qPrintable(sql));
+}
+
+} // namespace
+
 void CatalogueFixture::exec(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    if (!q.prepare(sql)) qFatal("fixture: %s", qPrintable(q.lastError().text()));
+    if (!q.prepare(sql)) statementFailed(q, sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec()) qFatal("fixture: %s", qPrintable(q.lastError().text()));
+    if (!q.exec()) statementFailed(q, sql);
 }
 
 QVariant CatalogueFixture::scalar(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(sql);
+    if (!q.prepare(sql)) statementFailed(q, sql);
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec() || !q.next()) return {};
-    return q.value(0);
+    if (!q.exec()) statementFailed(q, sql);
+    return q.next() ? q.value(0) : QVariant(); // no row: nothing
 }
 
 void CatalogueFixture::setClassLink(int classId, const QString &link, int parentId,

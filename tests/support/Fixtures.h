@@ -30,7 +30,9 @@ public:
     QString folder() const { return m_dir.path(); }
     QString path() const { return m_path; }
 
-    // Runs a statement with parameters on the fixture's own connection; fails the test on error.
+    // Run a statement with parameters on the fixture's own connection; an error stops the test
+    // program with the error and the statement. scalar() gives the first column of the first
+    // row, nothing when there is no row.
     void exec(const QString &sql, const QVariantList &params = {});
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

@@ -149,8 +149,11 @@ private slots:
     void columnPageNamesTheTvPlayersEntry()
     {
         PageSite s;
+        // The column page's port is the site's own; on a loopback address where no demo
+        // listens the page never answers, so a running demo cannot change what is seen.
+        s.t.ctx->state.ServerHost = u"127.0.0.9"_s;
         PageWindow *w = showPage(s, u"xz"_s);
-        QCOMPARE(w->browser()->url(), u"http://127.0.0.1:6818/lm.asp?id="_s);
+        QCOMPARE(w->browser()->url(), u"http://127.0.0.9:6818/lm.asp?id="_s);
         QCOMPARE(w->windowTitle(), u"daongloding"_s);
         w->close();
         QTRY_VERIFY(!s.t.ctx->windows.find(u"xz"_s));
@@ -162,7 +165,7 @@ private slots:
         });
         s.t.ctx->windows.show(u"music"_s);
         w = showPage(s, u"xz"_s);
-        QCOMPARE(w->browser()->url(), u"http://127.0.0.1:6818/lm.asp?id=42"_s);
+        QCOMPARE(w->browser()->url(), u"http://127.0.0.9:6818/lm.asp?id=42"_s);
     }
 
     // A failed query reaches the opener's guard as a message; no window stays behind.
