@@ -78,18 +78,18 @@ void PlayerWindow::buildUi()
 
     // The featured column at the right edge: the frame "精选" with the upload button and most
     // featured buttons, the rest below it in the same column.
-    m_featuredFrame = new QGroupBox(QStringLiteral("精选"), this);
-    m_featuredFrame->setObjectName(QStringLiteral("Frame1"));
+    auto *featuredFrame = new QGroupBox(QStringLiteral("精选"), this);
+    featuredFrame->setObjectName(QStringLiteral("Frame1"));
     m_uploadButton =
-        makeButton(m_featuredFrame, QStringLiteral("Command6"), QStringLiteral("Command6"));
+        makeButton(featuredFrame, QStringLiteral("Command6"), QStringLiteral("Command6"));
     m_uploadButton->setFixedHeight(featuredHeight);
-    auto *frameLayout = new QVBoxLayout(m_featuredFrame);
+    auto *frameLayout = new QVBoxLayout(featuredFrame);
     frameLayout->setContentsMargins(4, 2, 4, 4);
     frameLayout->setSpacing(2);
     frameLayout->addWidget(m_uploadButton);
     auto *featured = new QVBoxLayout;
     featured->setSpacing(2);
-    featured->addWidget(m_featuredFrame);
+    featured->addWidget(featuredFrame);
     for (int i = 0; i < std::min(featuredCount(), kColumnButtons); ++i) {
         if (i == 0 || (i >= 2 && i <= 11))
             frameLayout->addWidget(m_featuredButtons[i]);
@@ -211,7 +211,6 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
     m_data->refresh();
     m_core->setTitleColumn(titleField);
     m_core->listShown();
-    listShown();
 }
 
 QString PlayerWindow::field(const char *column) const
@@ -260,12 +259,6 @@ void PlayerWindow::chooseFeatured(int index, const QString &slot)
     m_ctx.state.UploadClassId = slot;
     m_ctx.state.UploadClassTitle = QStringLiteral("  [") + m_featuredButtons[index]->text() +
                                    QStringLiteral("] >> pid:") + slot;
-}
-
-void PlayerWindow::downloadCurrentRow()
-{
-    if (m_data->eof()) return;
-    openInBrowser(playAddress());
 }
 
 void PlayerWindow::openInBrowser(const QString &address)

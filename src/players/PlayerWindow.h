@@ -13,7 +13,6 @@ class QPushButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QGroupBox;
 class QHBoxLayout;
 class QTimer;
 class QColor;
@@ -61,9 +60,6 @@ public:
 protected:
     AppContext &ctx() const { return m_ctx; }
 
-    // Called after each list has been put into the grid.
-    virtual void listShown() {}
-
     // M1: the data control gets the connection string and record source, the grid is bound
     // (column 0 to titleField, column 1 to timeField unless empty) and the control refreshed.
     void showList(const QString &connectionString, const QString &sql, const QVariantList &params,
@@ -105,8 +101,6 @@ protected:
     // set to slot (as text) and the caption of the button.
     void chooseFeatured(int index, const QString &slot);
 
-    // Download the current row's address in the browser; nothing without a current row.
-    void downloadCurrentRow();
     // "explorer.exe " + address, minimised.
     void openInBrowser(const QString &address);
     void showWindow(const QString &name);
@@ -133,7 +127,6 @@ private:
     QLineEdit *m_infoText = nullptr;
     QPushButton *m_uploadButton = nullptr;
     std::vector<QPushButton *> m_featuredButtons;
-    QGroupBox *m_featuredFrame = nullptr;
     QHBoxLayout *m_playRow = nullptr;
     QHBoxLayout *m_listRow = nullptr;
     QHBoxLayout *m_bottomRow = nullptr;

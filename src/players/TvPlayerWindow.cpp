@@ -36,10 +36,9 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
                   [this] { showWindow(QStringLiteral("musickqserver_data_Data")); });
     addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
                   [this] { showWindow(QStringLiteral("sys")); });
-    m_webButton = addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"),
-                                  [this] { onWebClicked(); });
-    m_downloadButton = addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
-                                       [this] { onDownloadClicked(); });
+    addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"), [this] { onWebClicked(); });
+    addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
+                    [this] { onDownloadClicked(); });
     // The caption is shared: other player windows write it while this one is open.
     setWindowTitle(ctx.musicCaption.text());
     connect(&ctx.musicCaption, &MusicCaption::changed, this, &QWidget::setWindowTitle);
@@ -102,7 +101,9 @@ void TvPlayerWindow::showPlayedRow()
 
 void TvPlayerWindow::onDownloadClicked()
 {
-    downloadCurrentRow();
+    // Nothing without a current row.
+    if (dataControl().eof()) return;
+    openInBrowser(playAddress());
 }
 
 void TvPlayerWindow::onWebClicked()
