@@ -6,8 +6,6 @@
 #include "platform/Ui.h"
 #include "players/DataGrid.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>

@@ -29,7 +29,7 @@ struct VideoKind
     QString musicModePlayFolder;
     // After a play the window's caption is the address played.
     bool captionIsPlayedAddress = false;
-    // The window a list button of that name opens; empty for none.
+    // A list button (Command9) captioned with this window's name opens it; empty for none.
     QString otherWindow;
 
     // v318 (`musicav`): featured categories below their Class row, plays from
