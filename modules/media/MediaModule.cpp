@@ -183,9 +183,9 @@ class MediaModule : public QObject, public MediaEngine
     Q_PLUGIN_METADATA(IID SITE_MEDIA_ENGINE_IID)
     Q_INTERFACES(site::MediaEngine)
 public:
-    MediaBackend *createBackend(QWidget *parent, MediaEvents &events) override
+    std::unique_ptr<MediaBackend> createBackend(QWidget *parent, MediaEvents &events) override
     {
-        return new QtBackend(parent, events);
+        return std::make_unique<QtBackend>(parent, events);
     }
 };
 

@@ -180,7 +180,10 @@ class WebEngineModule : public QObject, public BrowserEngine
     Q_PLUGIN_METADATA(IID SITE_BROWSER_ENGINE_IID)
     Q_INTERFACES(site::BrowserEngine)
 public:
-    BrowserControl *createControl(QWidget *parent) override { return new WebEngineControl(parent); }
+    std::unique_ptr<BrowserControl> createControl(QWidget *parent) override
+    {
+        return std::make_unique<WebEngineControl>(parent);
+    }
 };
 
 } // namespace site

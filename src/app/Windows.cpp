@@ -21,8 +21,10 @@ void registerWindows(AppContext &ctx)
     ctx.windows.add(QStringLiteral("music"), [&ctx] { return new TvPlayerWindow(ctx); });
     ctx.windows.add(QStringLiteral("musickqserver_data_Data"),
                     [&ctx] { return new ServerDataWindow(ctx); });
-    ctx.windows.add(QStringLiteral("musicav"), [&ctx] { return new V318Window(ctx); });
-    ctx.windows.add(QStringLiteral("av2"), [&ctx] { return new Av2Window(ctx); });
+    ctx.windows.add(QStringLiteral("musicav"),
+                    [&ctx] { return new VideoWindow(ctx, VideoKind::v318()); });
+    ctx.windows.add(QStringLiteral("av2"),
+                    [&ctx] { return new VideoWindow(ctx, VideoKind::av2()); });
     ctx.windows.add(QStringLiteral("mp3"), [&ctx] { return new Mp3Window(ctx); });
     ctx.windows.add(QStringLiteral("csh"), [&ctx] { return new InitialisationWindow(ctx); });
     ctx.windows.add(QStringLiteral("sys"), [&ctx] { return new SettingsWindow(ctx); });

@@ -51,7 +51,7 @@ void prepareBrowserEngine()
 
 std::unique_ptr<BrowserControl> createBrowserControl(QWidget *parent)
 {
-    return std::unique_ptr<BrowserControl>(loadEngine()->createControl(parent));
+    return loadEngine()->createControl(parent);
 }
 
 bool browserModuleLoaded()

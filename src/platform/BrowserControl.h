@@ -46,12 +46,13 @@ public:
     virtual QRect place() const = 0;
 };
 
-// What the module offers: controls made on demand.
+// What the module offers: controls made on demand. The caller owns the control; the view it
+// made in the parent widget goes with it.
 class BrowserEngine
 {
 public:
     virtual ~BrowserEngine() = default;
-    virtual BrowserControl *createControl(QWidget *parent) = 0;
+    virtual std::unique_ptr<BrowserControl> createControl(QWidget *parent) = 0;
 };
 
 // Called before the application object exists: the engine needs OpenGL contexts shared between

@@ -10,7 +10,7 @@ MediaEngine *g_engine = nullptr;
 
 } // namespace
 
-MediaBackend *createMediaBackend(QWidget *parent, MediaEvents &events)
+std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &events)
 {
     if (!g_engine)
         g_engine = qobject_cast<MediaEngine *>(loadModule(

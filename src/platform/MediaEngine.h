@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtPlugin>
+#include <memory>
 
 class QWidget;
 
@@ -57,16 +58,17 @@ public:
     virtual bool isSeekable() const = 0;
 };
 
-// What the module offers: backends made on demand.
+// What the module offers: backends made on demand. The caller owns the backend; the video
+// it made in the parent widget goes with it.
 class MediaEngine
 {
 public:
     virtual ~MediaEngine() = default;
-    virtual MediaBackend *createBackend(QWidget *parent, MediaEvents &events) = 0;
+    virtual std::unique_ptr<MediaBackend> createBackend(QWidget *parent, MediaEvents &events) = 0;
 };
 
 // A new backend in parent. The first call loads the module. Throws Failure when it cannot load.
-MediaBackend *createMediaBackend(QWidget *parent, MediaEvents &events);
+std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &events);
 
 // True once the module is loaded (tests, benchmarks).
 bool mediaModuleLoaded();

@@ -100,7 +100,7 @@ void QtMediaPlayer::makeBackend()
 {
     // Made on first use: loading Qt Multimedia and its backend is the dearest part of opening a
     // window, and the window is painted long before.
-    m_backend.reset(createMediaBackend(this, *this));
+    m_backend = createMediaBackend(this, *this);
     QWidget *video = m_backend->video();
     video->setMinimumSize(m_screen->minimumSize());
     delete layout()->replaceWidget(m_screen, video);

@@ -1,5 +1,6 @@
 #include "players/PlayerWindow.h"
 
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
@@ -7,7 +8,6 @@
 #include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,7 +30,8 @@ constexpr int kColumnButtons = 17;
 } // namespace
 
 PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredButtons,
-                           std::unique_ptr<MediaPlayer> player, QWidget *parent)
+                           const QString &infoName, std::unique_ptr<MediaPlayer> player,
+                           QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx)
 {
     setObjectName(name);
@@ -40,6 +41,7 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     m_timer = m_core->timer();
     m_featuredButtons.resize(featuredButtons);
     buildUi();
+    m_infoText->setAccessibleName(infoName);
     m_core->attach(m_playButton, m_repeatCheck, m_grid, m_detailLabel);
 
     for (int i = 0; i < featuredButtons; ++i) {
@@ -76,18 +78,18 @@ void PlayerWindow::buildUi()
 
     // The featured column at the right edge: the frame "精选" with the upload button and most
     // featured buttons, the rest below it in the same column.
-    m_featuredFrame = new QGroupBox(QStringLiteral("精选"), this);
-    m_featuredFrame->setObjectName(QStringLiteral("Frame1"));
+    auto *featuredFrame = new QGroupBox(QStringLiteral("精选"), this);
+    featuredFrame->setObjectName(QStringLiteral("Frame1"));
     m_uploadButton =
-        makeButton(m_featuredFrame, QStringLiteral("Command6"), QStringLiteral("Command6"));
+        makeButton(featuredFrame, QStringLiteral("Command6"), QStringLiteral("Command6"));
     m_uploadButton->setFixedHeight(featuredHeight);
-    auto *frameLayout = new QVBoxLayout(m_featuredFrame);
+    auto *frameLayout = new QVBoxLayout(featuredFrame);
     frameLayout->setContentsMargins(4, 2, 4, 4);
     frameLayout->setSpacing(2);
     frameLayout->addWidget(m_uploadButton);
     auto *featured = new QVBoxLayout;
     featured->setSpacing(2);
-    featured->addWidget(m_featuredFrame);
+    featured->addWidget(featuredFrame);
     for (int i = 0; i < std::min(featuredCount(), kColumnButtons); ++i) {
         if (i == 0 || (i >= 2 && i <= 11))
             frameLayout->addWidget(m_featuredButtons[i]);
@@ -170,6 +172,33 @@ QLineEdit *PlayerWindow::addPlayRowText(const QString &name, const QString &acce
     return e;
 }
 
+void PlayerWindow::setPlayRowColour(const QColor &colour)
+{
+    setBackColour(m_playButton, colour);
+    setBackColour(m_repeatCheck, colour);
+}
+
+void PlayerWindow::setInfoText(const QString &text)
+{
+    m_infoText->setText(text);
+}
+
+void PlayerWindow::setStatusLine(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+void PlayerWindow::setDetailLine(const QString &text)
+{
+    m_detailLabel->setText(text);
+}
+
+void PlayerWindow::openOnUpload(const QString &window)
+{
+    onEvent(m_uploadButton, &QPushButton::clicked, this, m_ctx.dialogs, QStringLiteral("上传"),
+            [this, window] { showWindow(window); });
+}
+
 void PlayerWindow::showList(const QString &connectionString, const QString &sql,
                             const QVariantList &params, const QString &titleField,
                             const QString &timeField)
@@ -182,7 +211,6 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
     m_data->refresh();
     m_core->setTitleColumn(titleField);
     m_core->listShown();
-    listShown();
 }
 
 QString PlayerWindow::field(const char *column) const
@@ -194,12 +222,12 @@ void PlayerWindow::showEntry(const char *idColumn, const char *titleColumn, cons
                              const char *sizeColumn)
 {
     step([&] {
-        m_statusLabel->setText(QStringLiteral("播放中：【") + field(idColumn) +
-                               QStringLiteral("】 ") + field(titleColumn));
+        setStatusLine(QStringLiteral("播放中：【") + field(idColumn) + QStringLiteral("】 ") +
+                      field(titleColumn));
     });
     step([&] {
-        m_detailLabel->setText(QStringLiteral("    上传时间：") + field(timeColumn) +
-                               QStringLiteral("   大小：") + field(sizeColumn));
+        setDetailLine(QStringLiteral("    上传时间：") + field(timeColumn) +
+                      QStringLiteral("   大小：") + field(sizeColumn));
     });
 }
 
@@ -231,12 +259,6 @@ void PlayerWindow::chooseFeatured(int index, const QString &slot)
     m_ctx.state.UploadClassId = slot;
     m_ctx.state.UploadClassTitle = QStringLiteral("  [") + m_featuredButtons[index]->text() +
                                    QStringLiteral("] >> pid:") + slot;
-}
-
-void PlayerWindow::downloadCurrentRow()
-{
-    if (m_data->eof()) return;
-    openInBrowser(playAddress());
 }
 
 void PlayerWindow::openInBrowser(const QString &address)

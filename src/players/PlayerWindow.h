@@ -13,9 +13,9 @@ class QPushButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QGroupBox;
 class QHBoxLayout;
 class QTimer;
+class QColor;
 
 namespace site {
 
@@ -34,8 +34,9 @@ class PlayerWindow : public SiteWindow, public PlayerForm
     Q_OBJECT
 
 public:
-    // The player is the window's; null gives the real Qt Multimedia player.
-    PlayerWindow(AppContext &ctx, const QString &name, int featuredButtons,
+    // The player is the window's; null gives the real Qt Multimedia player. infoName is the
+    // accessible name of the text box in the play row.
+    PlayerWindow(AppContext &ctx, const QString &name, int featuredButtons, const QString &infoName,
                  std::unique_ptr<MediaPlayer> player, QWidget *parent = nullptr);
     ~PlayerWindow() override;
 
@@ -57,8 +58,7 @@ public:
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 
 protected:
-    // Called after each list has been put into the grid.
-    virtual void listShown() {}
+    AppContext &ctx() const { return m_ctx; }
 
     // M1: the data control gets the connection string and record source, the grid is bound
     // (column 0 to titleField, column 1 to timeField unless empty) and the control refreshed.
@@ -83,6 +83,15 @@ protected:
                                  std::function<void()> handler);
     // A text box at the end of the play row.
     QLineEdit *addPlayRowText(const QString &name, const QString &accessibleName);
+    // The play button and the repeat box in a colour of their own.
+    void setPlayRowColour(const QColor &colour);
+    // The text box at the start of the play row (Text1).
+    void setInfoText(const QString &text);
+    // The two status lines under the player.
+    void setStatusLine(const QString &text);
+    void setDetailLine(const QString &text);
+    // The upload button of the featured column opens this window.
+    void openOnUpload(const QString &window);
 
     // The featured column: button n shows caption; buttons from n on read "敬请期待" and are
     // disabled, and so is the upload button until a featured entry is chosen.
@@ -92,19 +101,24 @@ protected:
     // set to slot (as text) and the caption of the button.
     void chooseFeatured(int index, const QString &slot);
 
-    // Download the current row's address in the browser; nothing without a current row.
-    void downloadCurrentRow();
     // "explorer.exe " + address, minimised.
     void openInBrowser(const QString &address);
     void showWindow(const QString &name);
     // The TV site's index page on port 6818 of ServerHost.
     void openTvIndexPage();
 
+private:
+    void buildUi();
+    QPushButton *addButton(QHBoxLayout *row, const QString &name, const QString &caption,
+                           std::function<void()> handler);
+
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
-    // The core's parts, at hand for the windows.
+    // The core's parts, at hand.
     MediaPlayer *m_player = nullptr;
     DataControl *m_data = nullptr;
+    QTimer *m_timer = nullptr;
+
     DataGrid *m_grid = nullptr;
     QPushButton *m_playButton = nullptr;
     QCheckBox *m_repeatCheck = nullptr;
@@ -113,14 +127,6 @@ protected:
     QLineEdit *m_infoText = nullptr;
     QPushButton *m_uploadButton = nullptr;
     std::vector<QPushButton *> m_featuredButtons;
-    QGroupBox *m_featuredFrame = nullptr;
-    QTimer *m_timer = nullptr;
-
-private:
-    void buildUi();
-    QPushButton *addButton(QHBoxLayout *row, const QString &name, const QString &caption,
-                           std::function<void()> handler);
-
     QHBoxLayout *m_playRow = nullptr;
     QHBoxLayout *m_listRow = nullptr;
     QHBoxLayout *m_bottomRow = nullptr;

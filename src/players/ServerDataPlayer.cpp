@@ -21,16 +21,17 @@ QStringList typeFilterFrom(const QString &classNames)
 
 ServerDataPlayer::ServerDataPlayer(AppContext &ctx, const QString &name,
                                    std::unique_ptr<MediaPlayer> player, QWidget *parent)
-    : PlayerWindow(ctx, name, kFeaturedButtons, std::move(player), parent)
+    : PlayerWindow(ctx, name, kFeaturedButtons, QStringLiteral("媒体地址"), std::move(player),
+                   parent)
 {
     // The form's design binding of column 1; the lists bind only column 0.
-    m_grid->setDataField(1, QStringLiteral("addtime"));
+    grid().setDataField(1, QStringLiteral("addtime"));
 }
 
 void ServerDataPlayer::buildDataConnectionString()
 {
     m_dataConnectionString =
-        serverDataConnectionString(m_ctx.state.DataServerHost, m_ctx.databasePassword());
+        serverDataConnectionString(ctx().state.DataServerHost, ctx().databasePassword());
 }
 
 void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
@@ -40,7 +41,7 @@ void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
         Connection &connection;
         ~CloseAtEnd() { connection.close(); }
     } closeAtEnd{m_netconntv};
-    m_netconntv.open(m_dataConnectionString, m_ctx.backend());
+    m_netconntv.open(m_dataConnectionString, ctx().backend());
     work();
 }
 
@@ -63,8 +64,8 @@ void ServerDataPlayer::setCountCaption(QPushButton *button, const QString &name,
 
 void ServerDataPlayer::rebuildTypeFilter()
 {
-    m_ctx.state.TypeFilter.clear();
-    m_ctx.state.TypeFilter = typeFilterFrom(displayText(SiteRows(m_netconntv).typeFilter()));
+    ctx().state.TypeFilter.clear();
+    ctx().state.TypeFilter = typeFilterFrom(displayText(SiteRows(m_netconntv).typeFilter()));
 }
 
 bool ServerDataPlayer::favouritesSwitchOn() const
@@ -74,17 +75,17 @@ bool ServerDataPlayer::favouritesSwitchOn() const
 
 bool ServerDataPlayer::musicMode() const
 {
-    return m_ctx.musicCaption.isMusicMode(m_ctx.text(ConfigText::MusicModeBanner));
+    return ctx().musicCaption.isMusicMode(ctx().text(ConfigText::MusicModeBanner));
 }
 
 void ServerDataPlayer::setMusicMode()
 {
-    m_ctx.musicCaption.setMusicMode(m_ctx.text(ConfigText::MusicModeBanner));
+    ctx().musicCaption.setMusicMode(ctx().text(ConfigText::MusicModeBanner));
 }
 
 void ServerDataPlayer::setModeCaption(const QString &caption)
 {
-    m_ctx.musicCaption.set(caption);
+    ctx().musicCaption.set(caption);
 }
 
 void ServerDataPlayer::fillFeatured(const QString &sql, const char *captionColumn,
@@ -117,7 +118,7 @@ RowFilter ServerDataPlayer::videoType(bool widenedByTypeFilter) const
 {
     RowFilter f{QStringLiteral("pname like '%mp4%' or pname like '%MOV%'"), {}};
     if (widenedByTypeFilter) {
-        for (const QString &fragment : m_ctx.state.TypeFilter) {
+        for (const QString &fragment : ctx().state.TypeFilter) {
             f.where += QStringLiteral(" or pname like ?");
             f.params << QStringLiteral("%") + fragment + QStringLiteral("%");
         }

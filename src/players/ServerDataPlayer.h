@@ -79,9 +79,8 @@ protected:
     RowFilter videoType(bool widenedByTypeFilter) const;
     static RowFilter both(const RowFilter &a, const RowFilter &b);
 
-    QString m_dataConnectionString;
-
 private:
+    QString m_dataConnectionString;
     Connection m_netconntv;
     QVariantList m_featuredSlots;
 };

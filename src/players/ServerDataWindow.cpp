@@ -19,7 +19,6 @@ ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer>
                                    QWidget *parent)
     : ServerDataPlayer(ctx, QStringLiteral("musickqserver_data_Data"), std::move(player), parent)
 {
-    m_infoText->setAccessibleName(QStringLiteral("媒体地址"));
     m_recommendedButton = addListButton(QStringLiteral("Command2"), QStringLiteral("推荐"),
                                         [this] { onRecommendedClicked(); });
     m_allMusicButton = addListButton(QStringLiteral("Command3"), QStringLiteral("全部"),
@@ -33,8 +32,7 @@ ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer>
                     [this] { showWindow(QStringLiteral("mp3sc")); });
     addBottomButton(QStringLiteral("Command4"), QStringLiteral("下载"),
                     [this] { onDownloadClicked(); });
-    onEvent(m_uploadButton, &QPushButton::clicked, this, ctx.dialogs, QStringLiteral("上传"),
-            [this] { showWindow(QStringLiteral("sc2")); });
+    openOnUpload(QStringLiteral("sc2"));
 }
 
 namespace {
@@ -60,7 +58,7 @@ const QString kAllMusicList = QStringLiteral(" select   *  from usermusic   wher
 
 RowFilter ServerDataWindow::videos(bool favouritesOn) const
 {
-    const QString tag = m_ctx.text(ConfigText::VideoTag);
+    const QString tag = ctx().text(ConfigText::VideoTag);
     const RowFilter owner = favouritesOn ? RowFilter{QStringLiteral("(title9 = ? or id_key = ?)"),
                                                      {QStringLiteral("加入收藏夹"), tag}}
                                          : RowFilter{QStringLiteral("id_key = ?"), {tag}};
@@ -70,7 +68,7 @@ RowFilter ServerDataWindow::videos(bool favouritesOn) const
 RowFilter ServerDataWindow::featuredRows(int index) const
 {
     return {QStringLiteral("id_key = ? and pid_key = ?"),
-            {m_ctx.text(ConfigText::VideoTag), featuredSlot(index)}};
+            {ctx().text(ConfigText::VideoTag), featuredSlot(index)}};
 }
 
 QString ServerDataWindow::featuredOrder() const
@@ -98,12 +96,12 @@ void ServerDataWindow::load()
 {
     buildDataConnectionString();
     withNetconntv([this] {
-        m_grid->setColumnWidthTwips(1, 1600);
-        m_infoText->setText(m_ctx.state.MediaBaseUrl);
-        setWindowTitle(m_ctx.text(ConfigText::ServerDataBanner) + m_ctx.state.DataServerHost);
+        grid().setColumnWidthTwips(1, 1600);
+        setInfoText(ctx().state.MediaBaseUrl);
+        setWindowTitle(ctx().text(ConfigText::ServerDataBanner) + ctx().state.DataServerHost);
         rebuildTypeFilter();
 
-        m_data->setCaption(QStringLiteral("music...."));
+        dataControl().setCaption(QStringLiteral("music...."));
         showStatement(kLoadMusicList, QStringLiteral("musicname"));
 
         fillFeatured(SiteRows::childrenStatement(ClassRow::ServerDataFeatured, 17), "ClassName",
@@ -114,7 +112,7 @@ void ServerDataWindow::load()
         updateAllMusicCount();
         setMusicMode();
     });
-    m_timer->start();
+    timer()->start();
 }
 
 void ServerDataWindow::onRecommendedClicked()
@@ -151,42 +149,42 @@ void ServerDataWindow::onVideosClicked()
 QString ServerDataWindow::playAddress() const
 {
     if (!musicMode())
-        return m_ctx.state.MediaBaseUrl + QStringLiteral("/admin/v/2/") + field("pics");
+        return ctx().state.MediaBaseUrl + QStringLiteral("/admin/v/2/") + field("pics");
     const QString url = field("musicurl");
     if (url.contains(QStringLiteral("http"))) return url;
-    return m_ctx.state.MediaBaseUrl + QStringLiteral("/music_tessavane_com/") + url;
+    return ctx().state.MediaBaseUrl + QStringLiteral("/music_tessavane_com/") + url;
 }
 
 void ServerDataWindow::showPlayedRow()
 {
     if (!musicMode()) {
-        step([this] { m_data->setCaption(field("pname")); });
+        step([this] { dataControl().setCaption(field("pname")); });
         showEntry("id", "pname", "addtime", "state");
         return;
     }
-    step([this] { m_data->setCaption(field("musicname")); });
+    step([this] { dataControl().setCaption(field("musicname")); });
     bool absolute = false;
     step([&] { absolute = field("musicurl").contains(QStringLiteral("http")); });
     if (absolute) {
         // The entry's own address: the second line keeps its text.
         step([this] {
-            m_statusLabel->setText(field("musicurl") + QStringLiteral("    ") + field("addtime"));
+            setStatusLine(field("musicurl") + QStringLiteral("    ") + field("addtime"));
         });
         return;
     }
     step([this] {
-        m_statusLabel->setText(QStringLiteral("播放中：【") + field("id") + QStringLiteral("】 ") +
-                               field("musicname"));
+        setStatusLine(QStringLiteral("播放中：【") + field("id") + QStringLiteral("】 ") +
+                      field("musicname"));
     });
     step([this] {
-        m_detailLabel->setText(QStringLiteral("上传时间：") + field("addtime") +
-                               QStringLiteral("  大小：") + field("lb"));
+        setDetailLine(QStringLiteral("上传时间：") + field("addtime") + QStringLiteral("  大小：") +
+                      field("lb"));
     });
 }
 
 void ServerDataWindow::onDownloadClicked()
 {
-    if (m_data->eof()) return;
+    if (dataControl().eof()) return;
     // Built as play builds it: a column the row lacks skips the step, and the browser is not
     // started with a part of an address. An address that is no web address is refused aloud,
     // as in every other window.

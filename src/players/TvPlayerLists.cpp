@@ -1,10 +1,10 @@
 // The TV player's lists: featured directories and all videos.
 #include "catalogue/Dialect.h"
+#include "core/AppContext.h"
 #include "platform/Ui.h"
 #include "players/CountCaption.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
-#include "core/AppContext.h"
 
 #include <QPushButton>
 #include <QSqlRecord>
@@ -14,10 +14,10 @@ namespace site {
 void TvPlayerWindow::fillFeaturedButtons()
 {
     const QString sql = statementFor(
-        m_ctx.catalogue.dialect(), QStringLiteral("select top 19 pid,title from Performance where  "
+        ctx().catalogue.dialect(), QStringLiteral("select top 19 pid,title from Performance where  "
                                                   "title15 ='tvzhongk开放目录' and pid>0 "));
     int n = 0;
-    m_ctx.catalogue.walk(sql, {}, [&](const QSqlRecord &row) {
+    ctx().catalogue.walk(sql, {}, [&](const QSqlRecord &row) {
         if (n >= kFeaturedButtons) return;
         m_featuredPids[n] = row.value(QStringLiteral("pid")).toInt();
         setFeaturedCaption(n, displayText(row.value(QStringLiteral("title"))));
@@ -30,7 +30,7 @@ void TvPlayerWindow::fillFeaturedButtons()
 // window and its first list do not wait for it.
 void TvPlayerWindow::updateTvVideosCount()
 {
-    countIntoCaption(m_ctx, m_allVideosButton, QStringLiteral("全部视频计数"),
+    countIntoCaption(ctx(), m_allVideosButton, QStringLiteral("全部视频计数"),
                      QStringLiteral("select count(articleid) from article where (DefaultPic like "
                                     "'%mp4%' or DefaultPic like '%mov%') and server_ip like ?"),
                      {tvServerPattern()}, QStringLiteral("全部视频（"), QStringLiteral("个）"));
@@ -39,7 +39,7 @@ void TvPlayerWindow::updateTvVideosCount()
 // Every server's videos, as the all-videos list shows them; replaces a count still running.
 void TvPlayerWindow::updateAllVideosCount()
 {
-    countIntoCaption(m_ctx, m_allVideosButton, QStringLiteral("全部视频计数"),
+    countIntoCaption(ctx(), m_allVideosButton, QStringLiteral("全部视频计数"),
                      QStringLiteral("select   count(articleid)  from article   where (DefaultPic "
                                     "like '%mp4%' or DefaultPic like '%mov%'  )   "),
                      {}, QStringLiteral("全部视频（"), QStringLiteral("个）"));
@@ -48,22 +48,22 @@ void TvPlayerWindow::updateAllVideosCount()
 void TvPlayerWindow::onFeaturedClicked(int index)
 {
     const int pid = m_featuredPids.at(index);
-    showArticles(selectTop(m_ctx.catalogue.dialect(), 50,
+    showArticles(selectTop(ctx().catalogue.dialect(), 50,
                            QStringLiteral("* from article where classid = ? and server_ip like ? "
                                           "order by UpdateTime desc")),
                  {pid, tvServerPattern()});
 
     chooseFeatured(index, QString::number(pid));
-    m_ctx.musicCaption.set(tvIp());
+    ctx().musicCaption.set(tvIp());
 }
 
 void TvPlayerWindow::onAllVideosClicked()
 {
-    m_ctx.musicCaption.set(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
-                           m_ctx.text(ConfigText::RegistrationNotice) + QStringLiteral("）"));
+    ctx().musicCaption.set(QStringLiteral("正在播放MP4...") + QStringLiteral("（") +
+                           ctx().text(ConfigText::RegistrationNotice) + QStringLiteral("）"));
     // The count is started once the list is shown: a click whose list fails says so once, not
     // a second time when its count fails too. A count still pending goes with the failed list.
-    m_ctx.counts.cancel(m_allVideosButton);
+    ctx().counts.cancel(m_allVideosButton);
     showArticles(
         QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
                        "like '%mov%' )   order by  UpdateTime desc"),

@@ -18,11 +18,10 @@ namespace site {
 
 TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> player,
                                QWidget *parent)
-    : PlayerWindow(ctx, QStringLiteral("music"), kFeaturedButtons, std::move(player), parent)
+    : PlayerWindow(ctx, QStringLiteral("music"), kFeaturedButtons, QStringLiteral("serverip"),
+                   std::move(player), parent)
 {
-    setBackColour(m_playButton, kLightRed);
-    setBackColour(m_repeatCheck, kLightRed);
-    m_infoText->setAccessibleName(QStringLiteral("serverip"));
+    setPlayRowColour(kLightRed);
     m_playedIdText = addPlayRowText(QStringLiteral("Text2"), QStringLiteral("播放编号"));
     rememberPlayedBy(QStringLiteral("articleid"));
 
@@ -37,20 +36,18 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
                   [this] { showWindow(QStringLiteral("musickqserver_data_Data")); });
     addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
                   [this] { showWindow(QStringLiteral("sys")); });
-    m_webButton = addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"),
-                                  [this] { onWebClicked(); });
-    m_downloadButton = addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
-                                       [this] { onDownloadClicked(); });
+    addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"), [this] { onWebClicked(); });
+    addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
+                    [this] { onDownloadClicked(); });
     // The caption is shared: other player windows write it while this one is open.
     setWindowTitle(ctx.musicCaption.text());
     connect(&ctx.musicCaption, &MusicCaption::changed, this, &QWidget::setWindowTitle);
-    onEvent(m_uploadButton, &QPushButton::clicked, this, ctx.dialogs, QStringLiteral("上传"),
-            [this] { showWindow(QStringLiteral("sc")); });
+    openOnUpload(QStringLiteral("sc"));
 }
 
 QString TvPlayerWindow::tvIp() const
 {
-    return displayText(SiteRows(m_ctx.catalogue).tvIp());
+    return displayText(SiteRows(ctx().catalogue).tvIp());
 }
 
 QString TvPlayerWindow::tvServerPattern() const
@@ -60,22 +57,22 @@ QString TvPlayerWindow::tvServerPattern() const
 
 void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params)
 {
-    showList(m_ctx.state.ConnectionString, sql, params, QStringLiteral("title"),
+    showList(ctx().state.ConnectionString, sql, params, QStringLiteral("title"),
              QStringLiteral("UpdateTime"));
 }
 
 void TvPlayerWindow::load()
 {
-    m_grid->setColumnWidthTwips(1, 1600);
+    grid().setColumnWidthTwips(1, 1600);
 
-    const SiteRows rows(m_ctx.catalogue);
+    const SiteRows rows(ctx().catalogue);
     // Without a settings row the TV server is taken to be the site's own server.
-    if (rows.tvRowCount() == 0) rows.addTvRow(m_ctx.state.ServerHost);
+    if (rows.tvRowCount() == 0) rows.addTvRow(ctx().state.ServerHost);
 
-    m_infoText->setText(QStringLiteral("serverip:") + m_ctx.state.ServerHost);
+    setInfoText(QStringLiteral("serverip:") + ctx().state.ServerHost);
 
     showArticles(
-        selectTop(m_ctx.catalogue.dialect(), 30,
+        selectTop(ctx().catalogue.dialect(), 30,
                   QStringLiteral("* from article where (DefaultPic like '%mp4%' or DefaultPic like "
                                  "'%mp3%' or DefaultPic like '%mov%') and server_ip like ? "
                                  "order by UpdateTime desc")),
@@ -84,10 +81,10 @@ void TvPlayerWindow::load()
     fillFeaturedButtons();
     updateTvVideosCount();
 
-    m_ctx.state.SiteHost = m_ctx.state.ServerHost;
-    m_ctx.musicCaption.set(m_ctx.text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
-                           QStringLiteral("]  域名ip：") + m_ctx.state.ServerHost);
-    m_timer->start();
+    ctx().state.SiteHost = ctx().state.ServerHost;
+    ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
+                           QStringLiteral("]  域名ip：") + ctx().state.ServerHost);
+    timer()->start();
 }
 
 QString TvPlayerWindow::playAddress() const
@@ -99,12 +96,14 @@ void TvPlayerWindow::showPlayedRow()
 {
     showEntry("articleid", "title", "UpdateTime", "authorname");
     step([this] { m_playedIdText->setText(field("articleid")); });
-    step([this] { m_ctx.musicCaption.set(m_player->url()); });
+    step([this] { ctx().musicCaption.set(player().url()); });
 }
 
 void TvPlayerWindow::onDownloadClicked()
 {
-    downloadCurrentRow();
+    // Nothing without a current row.
+    if (dataControl().eof()) return;
+    openInBrowser(playAddress());
 }
 
 void TvPlayerWindow::onWebClicked()

@@ -40,8 +40,6 @@ private:
 
     std::array<int, 31> m_featuredPids{};
     QPushButton *m_allVideosButton = nullptr;
-    QPushButton *m_downloadButton = nullptr;
-    QPushButton *m_webButton = nullptr;
     QLineEdit *m_playedIdText = nullptr;
 };
 

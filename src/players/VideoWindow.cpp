@@ -1,26 +1,22 @@
 #include "players/VideoWindow.h"
 
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/DataGrid.h"
-#include "core/AppContext.h"
 
-#include <QCheckBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 namespace site {
 
-VideoWindow::VideoWindow(AppContext &ctx, const QString &name, std::unique_ptr<MediaPlayer> player,
-                         QWidget *parent)
-    : ServerDataPlayer(ctx, name, std::move(player), parent)
+VideoWindow::VideoWindow(AppContext &ctx, const VideoKind &kind,
+                         std::unique_ptr<MediaPlayer> player, QWidget *parent)
+    : ServerDataPlayer(ctx, kind.name, std::move(player), parent), m_kind(kind)
 {
-    setBackColour(m_playButton, kLightRed);
-    setBackColour(m_repeatCheck, kLightRed);
-    m_infoText->setAccessibleName(QStringLiteral("媒体地址"));
+    setPlayRowColour(kLightRed);
     m_playedIdText = addPlayRowText(QStringLiteral("Text2"), QStringLiteral("播放编号"));
     m_pinnedButton = addListButton(QStringLiteral("Command2"), QStringLiteral("推荐"),
                                    [this] { onPinnedClicked(); });
@@ -33,15 +29,18 @@ VideoWindow::VideoWindow(AppContext &ctx, const QString &name, std::unique_ptr<M
     addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"), [this] { onWebClicked(); });
     addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
                     [this] { onDownloadClicked(); });
-    onEvent(m_uploadButton, &QPushButton::clicked, this, ctx.dialogs, QStringLiteral("上传"),
-            [this] { showWindow(QStringLiteral("sc")); });
+    openOnUpload(QStringLiteral("sc"));
+    if (!kind.otherWindow.isEmpty()) {
+        addListButton(QStringLiteral("Command9"), kind.otherWindow,
+                      [this] { showWindow(m_kind.otherWindow); });
+    }
 }
 
 // Rows of the lists; their counts count the same rows.
 
 RowFilter VideoWindow::tagged() const
 {
-    return {QStringLiteral("id_key = ?"), {m_ctx.text(ConfigText::AvTag)}};
+    return {QStringLiteral("id_key = ?"), {ctx().text(ConfigText::AvTag)}};
 }
 
 RowFilter VideoWindow::favourites() const
@@ -83,21 +82,23 @@ void VideoWindow::updateTaggedCount()
 
 void VideoWindow::load()
 {
-    m_grid->setColumnWidthTwips(1, 1600);
-    m_infoText->setText(m_ctx.state.MediaBaseUrl);
+    grid().setColumnWidthTwips(1, 1600);
+    setInfoText(ctx().state.MediaBaseUrl);
     buildDataConnectionString();
     withNetconntv([this] {
-        setWindowTitle(loadCaption());
+        setWindowTitle(ctx().text(m_kind.captionText) + ctx().state.*m_kind.captionAddress +
+                       QStringLiteral("  ip：") + ctx().state.ServerHost);
         rebuildTypeFilter();
         showRows(QStringLiteral("Performance"), tagged(), QStringLiteral("addtime desc"),
                  QStringLiteral("pname"));
-        fillFeaturedButtons();
+        fillFeatured(m_kind.featuredStatement, m_kind.featuredCaptionColumn,
+                     m_kind.featuredSlotColumn);
         updateFavouritesCount();
         updatePinnedCount();
         updateTaggedVideosCount();
         setMusicMode();
     });
-    m_timer->start();
+    timer()->start();
 }
 
 void VideoWindow::onPinnedClicked()
@@ -106,7 +107,7 @@ void VideoWindow::onPinnedClicked()
     withNetconntv([this] {
         updatePinnedCount();
         setMusicMode();
-        showRows(QStringLiteral("Performance"), pinned(), pinnedAndTaggedOrder(),
+        showRows(QStringLiteral("Performance"), pinned(), m_kind.listOrder,
                  QStringLiteral("pname"));
     });
 }
@@ -117,7 +118,7 @@ void VideoWindow::onTaggedClicked()
     withNetconntv([this] {
         setMusicMode();
         updateTaggedCount();
-        showRows(QStringLiteral("Performance"), tagged(), pinnedAndTaggedOrder(),
+        showRows(QStringLiteral("Performance"), tagged(), m_kind.listOrder,
                  QStringLiteral("pname"));
     });
 }
@@ -142,23 +143,31 @@ void VideoWindow::onFeaturedClicked(int index)
     ServerDataPlayer::onFeaturedClicked(index);
 }
 
+RowFilter VideoWindow::featuredRows(int index) const
+{
+    const RowFilter among = m_kind.featuredAmongTagged ? tagged() : videoType(false);
+    return both(among, {m_kind.featuredColumn + QStringLiteral(" = ?"), {featuredSlot(index)}});
+}
+
 QString VideoWindow::playAddress() const
 {
-    return m_ctx.state.MediaBaseUrl + playFolder() + field("pics");
+    const QString &folder = musicMode() ? m_kind.musicModePlayFolder : m_kind.playFolder;
+    return ctx().state.MediaBaseUrl + folder + field("pics");
 }
 
 void VideoWindow::showPlayedRow()
 {
     showEntry("id", "pname", "addtime", "state");
     step([this] { m_playedIdText->setText(field("id")); });
+    if (m_kind.captionIsPlayedAddress) step([this] { setWindowTitle(player().url()); });
 }
 
 void VideoWindow::onDownloadClicked()
 {
     // Before the first play there is no address: the browser is not started with nothing.
-    const QString address = m_player->url();
+    const QString address = player().url();
     if (address.isEmpty()) {
-        m_ctx.dialogs.message(QStringLiteral("还没有播放过视频，没有可以下载的地址。"));
+        ctx().dialogs.message(QStringLiteral("还没有播放过视频，没有可以下载的地址。"));
         return;
     }
     openInBrowser(address);
@@ -166,7 +175,7 @@ void VideoWindow::onDownloadClicked()
 
 void VideoWindow::onWebClicked()
 {
-    openInBrowser(m_ctx.state.MediaBaseUrl + QStringLiteral("/av.asp"));
+    openInBrowser(ctx().state.MediaBaseUrl + QStringLiteral("/av.asp"));
 }
 
 } // namespace site

@@ -1,18 +1,54 @@
 #pragma once
 
+#include "core/AppState.h"
+#include "core/ClientConfig.h"
 #include "players/ServerDataPlayer.h"
 
 namespace site {
 
-// The two video windows over the server-data database, `musicav` (v318) and `av2`: the tagged
+// What sets one video window apart from the other: all else they do alike.
+struct VideoKind
+{
+    // The window's name (objectName and in the registry).
+    QString name;
+    // The caption after Load: this configured text, this address, "  ip：" and ServerHost.
+    ConfigText captionText{};
+    QString AppState::*captionAddress = nullptr;
+    // The featured buttons: a statement sent as written (see statementFor), the column of a
+    // button's caption and the column of its slot.
+    QString featuredStatement;
+    const char *featuredCaptionColumn = nullptr;
+    const char *featuredSlotColumn = nullptr;
+    // A featured list: the tagged rows or the videos whose featuredColumn is the slot.
+    bool featuredAmongTagged = false;
+    QString featuredColumn;
+    // The order of the 推荐, 热点 and featured lists.
+    QString listOrder;
+    // The media folder of a row, below MediaBaseUrl, in video mode and in music mode.
+    QString playFolder;
+    QString musicModePlayFolder;
+    // After a play the window's caption is the address played.
+    bool captionIsPlayedAddress = false;
+    // A list button (Command9) captioned with this window's name opens it; empty for none.
+    QString otherWindow;
+
+    // v318 (`musicav`): featured categories below their Class row, plays from
+    // "/av_tessavane_com/", the played address becomes the caption, a button opens av2.
+    static const VideoKind &v318();
+    // av2: the open directories as featured entries, lists by file name, the play folder taken
+    // from the play mode.
+    static const VideoKind &av2();
+};
+
+// The video windows over the server-data database, `musicav` (v318) and `av2`: the tagged
 // videos, pinned favourites, favourite videos and featured lists, played from a media folder of
-// MediaBaseUrl. They differ in their featured rows, orders, play folder and captions.
+// MediaBaseUrl. Their kind tells them apart.
 class VideoWindow : public ServerDataPlayer
 {
     Q_OBJECT
 public:
-    VideoWindow(AppContext &ctx, const QString &name, std::unique_ptr<MediaPlayer> player,
-                QWidget *parent);
+    VideoWindow(AppContext &ctx, const VideoKind &kind,
+                std::unique_ptr<MediaPlayer> player = nullptr, QWidget *parent = nullptr);
 
     void load() override;
 
@@ -26,23 +62,13 @@ public:
     void onWebClicked();
 
 protected:
-    // The window's caption after Load.
-    virtual QString loadCaption() const = 0;
-    // Fills the featured buttons from netconntv.
-    virtual void fillFeaturedButtons() = 0;
-    // The order of the 推荐 and 热点 lists.
-    virtual QString pinnedAndTaggedOrder() const = 0;
-    // The media folder of a row, below MediaBaseUrl.
-    virtual QString playFolder() const = 0;
-
     QString playAddress() const override;
     void showPlayedRow() override;
-
-    RowFilter tagged() const;
-
-    QLineEdit *m_playedIdText = nullptr;
+    RowFilter featuredRows(int index) const override;
+    QString featuredOrder() const override { return m_kind.listOrder; }
 
 private:
+    RowFilter tagged() const;
     RowFilter pinned() const;
     RowFilter favourites() const;
     void updateFavouritesCount();
@@ -50,46 +76,11 @@ private:
     void updateTaggedVideosCount();
     void updateTaggedCount();
 
+    const VideoKind m_kind;
+    QLineEdit *m_playedIdText = nullptr;
     QPushButton *m_pinnedButton = nullptr;
     QPushButton *m_taggedButton = nullptr;
     QPushButton *m_favouritesButton = nullptr;
-};
-
-// v318: featured categories below Class row 1073; plays from "/av_tessavane_com/"; the played
-// address becomes the window's caption.
-class V318Window : public VideoWindow
-{
-    Q_OBJECT
-public:
-    explicit V318Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player = nullptr,
-                        QWidget *parent = nullptr);
-
-protected:
-    QString loadCaption() const override;
-    void fillFeaturedButtons() override;
-    QString pinnedAndTaggedOrder() const override;
-    QString playFolder() const override;
-    void showPlayedRow() override;
-    RowFilter featuredRows(int index) const override;
-    QString featuredOrder() const override;
-};
-
-// av2: the open directories as featured entries, lists by file name, and the play folder taken
-// from the play mode.
-class Av2Window : public VideoWindow
-{
-    Q_OBJECT
-public:
-    explicit Av2Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player = nullptr,
-                       QWidget *parent = nullptr);
-
-protected:
-    QString loadCaption() const override;
-    void fillFeaturedButtons() override;
-    QString pinnedAndTaggedOrder() const override;
-    QString playFolder() const override;
-    RowFilter featuredRows(int index) const override;
-    QString featuredOrder() const override;
 };
 
 } // namespace site

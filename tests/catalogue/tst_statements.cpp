@@ -109,9 +109,9 @@ struct Databases
         t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
     }
 
-    template <typename W> W *open()
+    template <typename W, typename... Kind> W *open(const Kind &...kind)
     {
-        auto *w = new W(*t.ctx, std::make_unique<ScriptedPlayer>());
+        auto *w = new W(*t.ctx, kind..., std::make_unique<ScriptedPlayer>());
         window.reset(w);
         w->load();
         return w;
@@ -149,10 +149,14 @@ private slots:
         const Action tvAllVideos = [](Databases &d) {
             click(d.open<TvPlayerWindow>(), "Command5");
         };
-        const Action v318Load = [](Databases &d) { d.open<V318Window>(); };
-        const Action v318Mp4 = [](Databases &d) { click(d.open<V318Window>(), "Command5"); };
-        const Action av2Load = [](Databases &d) { d.open<Av2Window>(); };
-        const Action av2Mp4 = [](Databases &d) { click(d.open<Av2Window>(), "Command5"); };
+        const Action v318Load = [](Databases &d) { d.open<VideoWindow>(VideoKind::v318()); };
+        const Action v318Mp4 = [](Databases &d) {
+            click(d.open<VideoWindow>(VideoKind::v318()), "Command5");
+        };
+        const Action av2Load = [](Databases &d) { d.open<VideoWindow>(VideoKind::av2()); };
+        const Action av2Mp4 = [](Databases &d) {
+            click(d.open<VideoWindow>(VideoKind::av2()), "Command5");
+        };
         const Action dataLoad = [](Databases &d) { d.open<ServerDataWindow>(); };
         const auto after = [](const char *button) -> Action {
             return [button](Databases &d) {

@@ -103,9 +103,9 @@ void playIn(const QString &window, const QString &value,
     if (window == u"musickqserver_data_Data"_s)
         w = std::make_unique<ServerDataWindow>(*t.ctx, std::move(p));
     else if (window == u"musicav"_s)
-        w = std::make_unique<V318Window>(*t.ctx, std::move(p));
+        w = std::make_unique<VideoWindow>(*t.ctx, VideoKind::v318(), std::move(p));
     else
-        w = std::make_unique<Av2Window>(*t.ctx, std::move(p));
+        w = std::make_unique<VideoWindow>(*t.ctx, VideoKind::av2(), std::move(p));
     w->load();
     w->show();
     // The server-data window lists music at Load; the video windows list videos.

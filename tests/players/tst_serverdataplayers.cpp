@@ -90,11 +90,12 @@ struct ServerData
         return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
     }
 
-    template <typename W> std::pair<W *, ScriptedPlayer *> open()
+    template <typename W, typename... Kind>
+    std::pair<W *, ScriptedPlayer *> open(const Kind &...kind)
     {
         auto p = std::make_unique<ScriptedPlayer>();
         ScriptedPlayer *player = p.get();
-        auto *w = new W(*t.ctx, std::move(p));
+        auto *w = new W(*t.ctx, kind..., std::move(p));
         owned.reset(w);
         w->load();
         w->show();
@@ -318,7 +319,7 @@ private slots:
         s.video(QStringLiteral("tagged.mp3"), s.avTag, "2026-01-03 08:00:00",
                 QStringLiteral("cat0"));
         s.video(QStringLiteral("tagged.mp4"), s.avTag, "2026-01-02 08:00:00");
-        auto [w, player] = s.open<V318Window>();
+        auto [w, player] = s.open<VideoWindow>(VideoKind::v318());
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::V318Banner) + kMedia + u("  ip：127.0.0.1"));
         QCOMPARE(column(w, "pname"),
@@ -375,7 +376,7 @@ private slots:
         s.video(QStringLiteral("b-pin.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
         s.video(QStringLiteral("in-dir.mp4"), s.videoTag, "2026-01-03 08:00:00", {}, false, false,
                 dir);
-        auto [w, player] = s.open<Av2Window>();
+        auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
         QCOMPARE(caption(w, "Command7(0)"), u("公开资料"));
@@ -409,7 +410,7 @@ private slots:
     {
         ServerData s;
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
-        auto [w, player] = s.open<Av2Window>();
+        auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
         CatalogueFixture catalogue;
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
@@ -542,8 +543,7 @@ private slots:
         QVERIFY(QFile::copy(moved.path(),
                             s.db.folder() + QStringLiteral("/127.0.0.2/kqserver_data.sqlite")));
 
-        PlayerWindow *w = av2 ? static_cast<PlayerWindow *>(s.open<Av2Window>().first)
-                              : s.open<V318Window>().first;
+        PlayerWindow *w = s.open<VideoWindow>(av2 ? VideoKind::av2() : VideoKind::v318()).first;
         s.t.ctx->state.DataServerHost = QStringLiteral("127.0.0.2");
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
@@ -608,7 +608,7 @@ private slots:
         PlayerWindow *w = nullptr;
         ScriptedPlayer *player = nullptr;
         if (av2)
-            std::tie(w, player) = s.open<Av2Window>();
+            std::tie(w, player) = s.open<VideoWindow>(VideoKind::av2());
         else
             std::tie(w, player) = s.open<ServerDataWindow>();
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
@@ -625,7 +625,7 @@ private slots:
     {
         ServerData s;
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00");
-        auto [w, player] = s.open<Av2Window>();
+        auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         const QString banner = s.t.ctx->text(ConfigText::MusicModeBanner);
         CatalogueFixture catalogue;
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
@@ -668,6 +668,70 @@ private slots:
         click(w, "Command1");
         QCOMPARE(player->played,
                  QStringList{kMedia + QStringLiteral("/music_tessavane_com/p.mp3")});
+    }
+
+    // The buttons that open other windows, the upload button once a featured entry is chosen.
+    // Of the video windows only v318 has a button for av2.
+    void windowButtonsShowTheirWindows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("v318 av2") << "musicav"
+                                  << "Command9"
+                                  << "av2";
+        QTest::newRow("v318 settings") << "musicav"
+                                       << "Command10"
+                                       << "sys";
+        QTest::newRow("v318 upload") << "musicav"
+                                     << "Command6"
+                                     << "sc";
+        QTest::newRow("av2 settings") << "av2"
+                                      << "Command10"
+                                      << "sys";
+        QTest::newRow("av2 upload") << "av2"
+                                    << "Command6"
+                                    << "sc";
+        QTest::newRow("server data settings") << "musickqserver_data_Data"
+                                              << "Command10"
+                                              << "sys";
+        QTest::newRow("server data upload") << "musickqserver_data_Data"
+                                            << "Command6"
+                                            << "sc2";
+        QTest::newRow("server data music upload") << "musickqserver_data_Data"
+                                                  << "Command8"
+                                                  << "mp3sc";
+    }
+    void windowButtonsShowTheirWindows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        ServerData s;
+        int built = 0;
+        s.t.ctx->windows.add(window, [&built] {
+            ++built;
+            return new SiteWindow;
+        });
+        PlayerWindow *w = nullptr;
+        if (kind == QStringLiteral("musicav")) {
+            s.categories(1073, 1);
+            w = s.open<VideoWindow>(VideoKind::v318()).first;
+            QCOMPARE(caption(w, "Command9"), QStringLiteral("av2"));
+        } else if (kind == QStringLiteral("av2")) {
+            s.directory(u("公开资料"));
+            w = s.open<VideoWindow>(VideoKind::av2()).first;
+            QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command9")));
+        } else {
+            s.categories(993, 1);
+            w = s.open<ServerDataWindow>().first;
+        }
+        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton); // readies the upload button
+        click(w, button.toLatin1().constData());
+        click(w, button.toLatin1().constData());
+        QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
+        QCOMPARE(built, 1); // the second click only brings it to the front
+        QVERIFY(s.t.ctx->windows.find(window)->isVisible());
     }
 };
 
