@@ -1,7 +1,7 @@
 #include "players/CountCaption.h"
 
-#include "platform/Ui.h"
 #include "core/AppContext.h"
+#include "platform/Ui.h"
 
 #include <QPushButton>
 
@@ -11,7 +11,14 @@ void countIntoCaption(AppContext &ctx, QPushButton *button, const QString &actio
                       const QString &sql, const QVariantList &params, const QString &prefix,
                       const QString &suffix)
 {
-    ctx.counts.start(ctx.catalogueSource(), sql, params, button, ctx.dialogs, action,
+    countIntoCaption(ctx, ctx.catalogueSource(), button, action, sql, params, prefix, suffix);
+}
+
+void countIntoCaption(AppContext &ctx, const ConnectionSource &source, QPushButton *button,
+                      const QString &action, const QString &sql, const QVariantList &params,
+                      const QString &prefix, const QString &suffix)
+{
+    ctx.counts.start(source, sql, params, button, ctx.dialogs, action,
                      [button, prefix, suffix](const QString &count) {
                          setCaption(button, prefix + count + suffix);
                      });

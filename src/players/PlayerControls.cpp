@@ -1,5 +1,6 @@
 #include "players/PlayerControls.h"
 
+#include "core/AppContext.h"
 #include "platform/Guard.h"
 #include "platform/SiteWindow.h"
 #include "platform/TabOrder.h"
@@ -8,7 +9,6 @@
 #include "players/DeadEntryGuard.h"
 #include "players/MediaPlayer.h"
 #include "players/PlayerCore.h"
-#include "core/AppContext.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,5 +1,6 @@
 #include "players/PlayerCore.h"
 
+#include "core/AppContext.h"
 #include "platform/Guard.h"
 #include "platform/SiteWindow.h"
 #include "platform/Text.h"
@@ -10,7 +11,6 @@
 #include "players/MediaPlayer.h"
 #include "players/PlayerControls.h"
 #include "players/PlayerMemory.h"
-#include "core/AppContext.h"
 
 #include <QCheckBox>
 #include <QLabel>

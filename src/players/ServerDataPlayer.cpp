@@ -4,6 +4,7 @@
 #include "catalogue/SiteRows.h"
 #include "core/AppContext.h"
 #include "platform/Ui.h"
+#include "players/CountCaption.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 
@@ -45,21 +46,28 @@ void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
     work();
 }
 
-QString ServerDataPlayer::countRows(const QString &table, const RowFilter &rows) const
+namespace {
+
+QString countStatement(const QString &table, const RowFilter &rows)
 {
-    return displayText(m_netconntv.scalar(
-        QStringLiteral("select count(id) from %1 where %2").arg(table, rows.where), rows.params));
+    return QStringLiteral("select count(id) from %1 where %2").arg(table, rows.where);
 }
 
-QString ServerDataPlayer::countOf(const QString &written) const
+} // namespace
+
+void ServerDataPlayer::countRows(QPushButton *button, const QString &name, const QString &table,
+                                 const RowFilter &rows)
 {
-    return displayText(m_netconntv.scalar(statementFor(dialect(), written)));
+    countIntoCaption(ctx(), {m_dataConnectionString, ctx().backend()}, button, name,
+                     countStatement(table, rows), rows.params, name + QStringLiteral("（"),
+                     QStringLiteral("个）"));
 }
 
-void ServerDataPlayer::setCountCaption(QPushButton *button, const QString &name,
-                                       const QString &count)
+void ServerDataPlayer::countOf(QPushButton *button, const QString &name, const QString &written)
 {
-    setCaption(button, name + QStringLiteral("（") + count + QStringLiteral("个）"));
+    countIntoCaption(ctx(), {m_dataConnectionString, ctx().backend()}, button, name,
+                     statementFor(dialect(), written), {}, name + QStringLiteral("（"),
+                     QStringLiteral("个）"));
 }
 
 void ServerDataPlayer::rebuildTypeFilter()
@@ -137,11 +145,19 @@ void ServerDataPlayer::onFeaturedClicked(int index)
     withNetconntv([&] {
         const RowFilter rows = featuredRows(index);
         const QString slot = displayText(m_featuredSlots.value(index));
-        const QString count = countRows(QStringLiteral("Performance"), rows);
-        setModeCaption(QStringLiteral("正在播放MP4...   [") + featuredButton(index)->text() +
-                       QStringLiteral("] >> pid:") + slot + QStringLiteral(" >> 共") + count +
-                       QStringLiteral(" 个"));
+        // The caption shows the list at once and its count when the count is in, unless the
+        // caption has changed by then.
+        const QString caption = QStringLiteral("正在播放MP4...   [") +
+                                featuredButton(index)->text() + QStringLiteral("] >> pid:") + slot;
+        setModeCaption(caption);
         showRows(QStringLiteral("Performance"), rows, featuredOrder(), QStringLiteral("pname"));
+        ctx().counts.start(
+            {m_dataConnectionString, ctx().backend()},
+            countStatement(QStringLiteral("Performance"), rows), rows.params, this, ctx().dialogs,
+            featuredButton(index)->text(), [this, caption](const QString &count) {
+                if (ctx().musicCaption.text() != caption) return;
+                setModeCaption(caption + QStringLiteral(" >> 共") + count + QStringLiteral(" 个"));
+            });
         chooseFeatured(index, slot);
     });
 }

@@ -50,11 +50,13 @@ protected:
     // A Chinese literal that survives SQL Server's code page.
     QString literal(const QString &text) const { return textLiteral(dialect(), text); }
 
-    // The count(id) of the rows, as text.
-    QString countRows(const QString &table, const RowFilter &rows) const;
-    // The count of a fixed statement, sent as written (see statementFor), as text.
-    QString countOf(const QString &written) const;
-    void setCountCaption(QPushButton *button, const QString &name, const QString &count);
+    // The button's caption becomes "name（N个）" once the count is in. Counts run off the
+    // interface thread on a connection of their own, so that no click waits for a scan over
+    // every row; the button keeps its caption until then.
+    // countRows: the count(id) of the rows; countOf: a fixed statement, sent as written.
+    void countRows(QPushButton *button, const QString &name, const QString &table,
+                   const RowFilter &rows);
+    void countOf(QPushButton *button, const QString &name, const QString &written);
 
     // TypeFilter from Class row 1002; a missing row leaves it empty.
     void rebuildTypeFilter();

@@ -78,18 +78,18 @@ QString ServerDataWindow::featuredOrder() const
 
 void ServerDataWindow::updateRecommendedCount()
 {
-    setCountCaption(m_recommendedButton, QStringLiteral("推荐"), countOf(kRecommendedCount));
+    countOf(m_recommendedButton, QStringLiteral("推荐"), kRecommendedCount);
 }
 
 void ServerDataWindow::updateAllMusicCount()
 {
-    setCountCaption(m_allMusicButton, QStringLiteral("全部"), countOf(kAllMusicCount));
+    countOf(m_allMusicButton, QStringLiteral("全部"), kAllMusicCount);
 }
 
 void ServerDataWindow::updateVideosCount(bool favouritesOn)
 {
-    setCountCaption(m_videosButton, QStringLiteral("MP4"),
-                    countRows(QStringLiteral("Performance"), videos(favouritesOn)));
+    countRows(m_videosButton, QStringLiteral("MP4"), QStringLiteral("Performance"),
+              videos(favouritesOn));
 }
 
 void ServerDataWindow::load()
@@ -118,18 +118,19 @@ void ServerDataWindow::load()
 void ServerDataWindow::onRecommendedClicked()
 {
     withNetconntv([this] {
-        updateRecommendedCount();
         setMusicMode();
         showStatement(kRecommendedList, QStringLiteral("musicname"));
+        // Counted once the list is shown: a failing click gives one message.
+        updateRecommendedCount();
     });
 }
 
 void ServerDataWindow::onAllMusicClicked()
 {
     withNetconntv([this] {
-        updateAllMusicCount();
         setMusicMode();
         showStatement(kAllMusicList, QStringLiteral("musicname"));
+        updateAllMusicCount();
     });
 }
 
@@ -137,12 +138,12 @@ void ServerDataWindow::onVideosClicked()
 {
     withNetconntv([this] {
         const bool favouritesOn = favouritesSwitchOn();
-        updateVideosCount(favouritesOn);
         setModeCaption(QStringLiteral("正在播放MP4..."));
         showRows(QStringLiteral("Performance"), videos(favouritesOn),
                  favouritesOn ? QStringLiteral("title9 asc, addtime desc")
                               : QStringLiteral("addtime desc"),
                  QStringLiteral("pname"));
+        updateVideosCount(favouritesOn);
     });
 }
 

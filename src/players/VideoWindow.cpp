@@ -57,27 +57,25 @@ RowFilter VideoWindow::pinned() const
 
 void VideoWindow::updateFavouritesCount()
 {
-    setCountCaption(m_favouritesButton, QStringLiteral("MP4"),
-                    countRows(QStringLiteral("Performance"), favourites()));
+    countRows(m_favouritesButton, QStringLiteral("MP4"), QStringLiteral("Performance"),
+              favourites());
 }
 
 void VideoWindow::updatePinnedCount()
 {
-    setCountCaption(m_pinnedButton, QStringLiteral("推荐"),
-                    countRows(QStringLiteral("Performance"), pinned()));
+    countRows(m_pinnedButton, QStringLiteral("推荐"), QStringLiteral("Performance"), pinned());
 }
 
 // After Load the third button counts the tagged videos only; 热点 counts every tagged row.
 void VideoWindow::updateTaggedVideosCount()
 {
-    setCountCaption(m_taggedButton, QStringLiteral("全部"),
-                    countRows(QStringLiteral("Performance"), both(tagged(), videoType(false))));
+    countRows(m_taggedButton, QStringLiteral("全部"), QStringLiteral("Performance"),
+              both(tagged(), videoType(false)));
 }
 
 void VideoWindow::updateTaggedCount()
 {
-    setCountCaption(m_taggedButton, QStringLiteral("热点"),
-                    countRows(QStringLiteral("Performance"), tagged()));
+    countRows(m_taggedButton, QStringLiteral("热点"), QStringLiteral("Performance"), tagged());
 }
 
 void VideoWindow::load()
@@ -105,10 +103,11 @@ void VideoWindow::onPinnedClicked()
 {
     buildDataConnectionString();
     withNetconntv([this] {
-        updatePinnedCount();
         setMusicMode();
         showRows(QStringLiteral("Performance"), pinned(), m_kind.listOrder,
                  QStringLiteral("pname"));
+        // Counted once the list is shown: a failing click gives one message.
+        updatePinnedCount();
     });
 }
 
@@ -117,9 +116,9 @@ void VideoWindow::onTaggedClicked()
     buildDataConnectionString();
     withNetconntv([this] {
         setMusicMode();
-        updateTaggedCount();
         showRows(QStringLiteral("Performance"), tagged(), m_kind.listOrder,
                  QStringLiteral("pname"));
+        updateTaggedCount();
     });
 }
 
@@ -130,10 +129,10 @@ void VideoWindow::onFavouritesClicked()
         setModeCaption(QStringLiteral("正在播放MP4..."));
         // The switch only decides the order here: on, the database's own order.
         const bool favouritesOn = favouritesSwitchOn();
-        updateFavouritesCount();
         showRows(QStringLiteral("Performance"), favourites(),
                  favouritesOn ? QString() : QStringLiteral("addtime desc"),
                  QStringLiteral("pname"));
+        updateFavouritesCount();
     });
 }
 

@@ -161,16 +161,16 @@ private slots:
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), kMedia);
         // All music: not system-recommended, and no row without an uploader.
         QCOMPARE(column(w, "musicname"), (QStringList{u("收藏曲"), u("外链曲"), u("普通曲")}));
-        QCOMPARE(caption(w, "Command2"), u("推荐（2个）"));
-        QCOMPARE(caption(w, "Command3"), u("全部（3个）"));
-        QCOMPARE(caption(w, "Command5"), u("MP4（1个）"));
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
+        QTRY_COMPARE(caption(w, "Command2"), u("推荐（2个）"));
+        QTRY_COMPARE(caption(w, "Command3"), u("全部（3个）"));
+        QTRY_COMPARE(caption(w, "Command5"), u("MP4（1个）"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
         QCOMPARE(s.t.ctx->state.TypeFilter,
                  (QStringList{QStringLiteral("m4v"), QStringLiteral("flv")}));
-        QCOMPARE(caption(w, "Command7(4)"), QStringLiteral("cat4"));
-        QCOMPARE(caption(w, "Command7(5)"), u("敬请期待"));
+        QTRY_COMPARE(caption(w, "Command7(4)"), QStringLiteral("cat4"));
+        QTRY_COMPARE(caption(w, "Command7(5)"), u("敬请期待"));
         QVERIFY(!w->featuredButton(16)->isEnabled());
-        QCOMPARE(caption(w, "Command6"), u("敬请期待"));
+        QTRY_COMPARE(caption(w, "Command6"), u("敬请期待"));
         QVERIFY(!w->netconntvOpen());
         QVERIFY(player->played.isEmpty());
 
@@ -179,6 +179,31 @@ private slots:
         click(w, "Command3");
         QCOMPARE(column(w, "musicname").size(), 3);
         QVERIFY(!w->netconntvOpen());
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // Opening a window and clicking a list never wait for a count: the list is there when the
+    // handler returns, and the count reaches its button later through the event loop.
+    void listsDoNotWaitForTheirCounts()
+    {
+        ServerData s;
+        s.video(QStringLiteral("a.mp4"), s.videoTag, "2026-02-01 08:00:00");
+        auto [w, player] = s.open<ServerDataWindow>();
+        QCOMPARE(column(w, "musicname").size(), 3);
+        QCOMPARE(caption(w, "Command3"), u("全部"));
+        QTRY_COMPARE(caption(w, "Command3"), u("全部（3个）"));
+
+        s.music(u("新曲"), QStringLiteral("n2.mp3"), QStringLiteral("zhao"), false,
+                "2026-03-01 08:00:00");
+        w->onAllMusicClicked();
+        QCOMPARE(column(w, "musicname").size(), 4);
+        QCOMPARE(caption(w, "Command3"), u("全部（3个）"));
+        QTRY_COMPARE(caption(w, "Command3"), u("全部（4个）"));
+
+        auto [video, videoPlayer] = s.open<VideoWindow>(VideoKind::v318());
+        Q_UNUSED(videoPlayer);
+        QCOMPARE(caption(video, "Command3"), u("热点"));
+        QTRY_COMPARE(caption(video, "Command3"), u("全部（0个）"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -210,7 +235,7 @@ private slots:
         QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
 
         click(w, "Command5"); // videos, mode off
-        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
         QCOMPARE(label(w, "Label1"), u("播放中：【1】 v.mp4"));
@@ -266,7 +291,7 @@ private slots:
         auto [w, player] = s.open<ServerDataWindow>();
         click(w, "Command5");
         QCOMPARE(column(w, "pname"), listed);
-        QCOMPARE(caption(w, "Command5"), u("MP4（%1个）").arg(listed.size()));
+        QTRY_COMPARE(caption(w, "Command5"), u("MP4（%1个）").arg(listed.size()));
     }
 
     void featuredCategoriesAndClick_data()
@@ -294,7 +319,7 @@ private slots:
         QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("c1.txt"), QStringLiteral("c1.mp4")}));
-        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
         QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("cat1"));
         QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [cat1] >> pid:cat1"));
         QPushButton *upload = w->findChild<QPushButton *>(QStringLiteral("Command6"));
@@ -302,7 +327,7 @@ private slots:
         QCOMPARE(upload->text(), u("视频》上传！"));
         QTest::mouseClick(w->featuredButton(2), Qt::LeftButton); // no videos
         QVERIFY(w->dataControl().isEmpty());
-        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
+        QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
         for (int i = 0; i < ServerDataWindow::kFeaturedButtons; ++i)
             QCOMPARE(backColour(w->featuredButton(i)) == kGreen, i == 2);
         QVERIFY(!w->netconntvOpen());
@@ -325,10 +350,10 @@ private slots:
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3"),
                               QStringLiteral("tagged.mp4")}));
-        QCOMPARE(caption(w, "Command5"), u("MP4（2个）"));
-        QCOMPARE(caption(w, "Command2"), u("推荐（1个）"));
-        QCOMPARE(caption(w, "Command3"), u("全部（2个）"));
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
+        QTRY_COMPARE(caption(w, "Command5"), u("MP4（2个）"));
+        QTRY_COMPARE(caption(w, "Command2"), u("推荐（1个）"));
+        QTRY_COMPARE(caption(w, "Command3"), u("全部（2个）"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
 
         // Download before any play: no browser with an empty address.
         click(w, "Command8");
@@ -344,9 +369,9 @@ private slots:
         QCOMPARE(label(w, "Label1"), u("播放中：【1】 b-pinned.mp4"));
 
         click(w, "Command3");
-        QCOMPARE(caption(w, "Command3"), u("热点（3个）"));
+        QTRY_COMPARE(caption(w, "Command3"), u("热点（3个）"));
         click(w, "Command5");
-        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("a-fav.mov")}));
         // Download after another list without playing: the address played last.
@@ -361,7 +386,7 @@ private slots:
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3")}));
-        QCOMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -379,9 +404,9 @@ private slots:
         auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
-        QCOMPARE(caption(w, "Command7(0)"), u("公开资料"));
+        QTRY_COMPARE(caption(w, "Command7(0)"), u("公开资料"));
         QCOMPARE(w->featuredSlot(0).toInt(), dir);
-        QCOMPARE(caption(w, "Command7(2)"), u("敬请期待"));
+        QTRY_COMPARE(caption(w, "Command7(2)"), u("敬请期待"));
 
         w->onPlayClicked(); // right after Load: music mode
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/a-pin.mp4"));
@@ -402,7 +427,7 @@ private slots:
         QCOMPARE(s.t.ctx->state.UploadClassId, QString::number(dir));
         QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
         QVERIFY(w->dataControl().isEmpty());
-        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
+        QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
     }
 
     // The mode caption lives on while the TV player is closed, and the TV player shows it.
@@ -411,7 +436,7 @@ private slots:
         ServerData s;
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
         auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
-        QCOMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
         CatalogueFixture catalogue;
         catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
         catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), kMedia,
@@ -428,7 +453,7 @@ private slots:
         click(w, "Command2");
         QCOMPARE(tv.windowTitle(), s.t.ctx->text(ConfigText::MusicModeBanner));
         tv.onPlayClicked();
-        QCOMPARE(s.t.ctx->musicCaption.text(),
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(),
                  kMedia + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
@@ -443,6 +468,9 @@ private slots:
         const QString backup = s.db.folder() + QStringLiteral("/backup.sqlite");
         QVERIFY(QFile::copy(s.db.path(), backup));
         auto [w, player] = s.open<ServerDataWindow>();
+        // The counts Load started are in before the database goes.
+        for (const char *button : {"Command2", "Command3", "Command5"})
+            QTRY_VERIFY(caption(w, button).endsWith(u("个）")));
         QVERIFY(QFile::remove(s.db.path()));
         for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"})
             click(w, button);
@@ -461,7 +489,7 @@ private slots:
         execOnFile(s.db.path(), QStringLiteral("alter table gone rename to usermusic"));
         click(w, "Command2");
         QCOMPARE(s.t.dialogs.messages().size(), 5);
-        QCOMPARE(caption(w, "Command2"), u("推荐（2个）"));
+        QTRY_COMPARE(caption(w, "Command2"), u("推荐（2个）"));
 
         // Load: the opener reports it and no half-loaded window stays.
         w->close();
@@ -548,7 +576,7 @@ private slots:
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("moved.mp4")});
-        QVERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共1 个")));
+        QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共1 个")));
     }
 
     // Download reads the row as play does: a column the row lacks skips the step, without a
@@ -717,7 +745,7 @@ private slots:
         if (kind == QStringLiteral("musicav")) {
             s.categories(1073, 1);
             w = s.open<VideoWindow>(VideoKind::v318()).first;
-            QCOMPARE(caption(w, "Command9"), QStringLiteral("av2"));
+            QTRY_COMPARE(caption(w, "Command9"), QStringLiteral("av2"));
         } else if (kind == QStringLiteral("av2")) {
             s.directory(u("公开资料"));
             w = s.open<VideoWindow>(VideoKind::av2()).first;
