@@ -35,6 +35,8 @@ const char *const kSchema[] = {
     "create index if not exists performance_addtime on Performance (addtime)",
     "create index if not exists performance_pname on Performance (pname)",
     "create index if not exists performance_title9 on Performance (title9, addtime desc)",
+    // The open directories of the featured buttons.
+    "create index if not exists performance_title15 on Performance (title15)",
     "create index if not exists usermusic_addtime on usermusic (addtime)",
     "create index if not exists cloud_addtime on cloud_tessavane_com (addtime)",
     "create table if not exists taobaoshop (id integer primary key autoincrement, userid text, "
