@@ -249,13 +249,14 @@ fi
 # The client, built for Windows with that Qt; the tests only for a check.
 BUILD="$ROOT/build-windows"
 log "configuring the client for Windows in $BUILD"
+mkdir -p "$BUILD"
 nice -n 19 cmake -G Ninja -S "$ROOT" -B "$BUILD" \
   -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$([ "$CHECK" -eq 1 ] && echo ON || echo OFF)" \
-  -DSITECLIENT_BENCH=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine > "$BUILD.configure.log" 2>&1 ||
-  { cat "$BUILD.configure.log" >&2; die "configuring the client failed"; }
+  -DSITECLIENT_BENCH=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine > "$BUILD/configure.log" 2>&1 ||
+  { cat "$BUILD/configure.log" >&2; die "configuring the client failed"; }
 log "building the client for Windows"
 nice -n 19 cmake --build "$BUILD" --parallel "$JOBS"
 
