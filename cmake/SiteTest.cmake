@@ -8,6 +8,10 @@ function(site_add_test name)
   if(name IN_LIST SITE_BUS_TESTS)
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
     add_test(NAME ${name} COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+  elseif(WIN32)
+    # Without a console (as under Wine) Qt Test's plain report goes to the debugger; its TAP
+    # report goes to the output.
+    add_test(NAME ${name} COMMAND ${name} -o -,tap)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The Windows build, made on Debian: installs the MinGW-w64 cross tools, cross-builds Qt for
-# Windows once from Debian's own qtbase source into a cache outside the checkout, then configures
-# and builds the client for Windows.
+# Windows once from Debian's own qtbase source into a cache outside the checkout, then builds the
+# client and the demo generator for Windows and makes the installer build-windows/
+# siteclient-VERSION-win64.exe (NSIS, through CPack).
 #
 #   scripts/windows.sh [--qt DIR] [--qt-only] [--check]
 #
 #   --qt DIR    use a Qt for Windows that is already built (DIR holds bin/, lib/cmake/Qt6/ ...)
 #   --qt-only   stop once the Qt cache is complete (prints its folder)
-#   --check     run the Windows tests under Wine (not there yet: fails saying so)
+#   --check     also build the Windows tests, install the installer silently into a fresh Wine
+#               prefix and run the tests there against the installed DLLs and plugins; fails
+#               when any test fails
 #
 # The Qt cache is ${XDG_CACHE_HOME:-$HOME/.cache}/siteclient/qt-6.4.2-mingw-HASH, HASH being the
 # hash of the Qt part of this script, the toolchain file and the versions of the packages it is
@@ -30,7 +33,7 @@ while [ $# -gt 0 ]; do
     --qt) [ $# -ge 2 ] || { echo "--qt needs a folder" >&2; exit 2; }; QT_GIVEN=$(cd "$2" && pwd); shift 2 ;;
     --qt-only) QT_ONLY=1; shift ;;
     --check) CHECK=1; shift ;;
-    -h|--help) sed -n '2,17p' "$SELF" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$SELF" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -243,17 +246,64 @@ if [ "$QT_ONLY" -eq 1 ]; then
 fi
 
 # ---------------------------------------------------------------------------------------------
-# The client, built for Windows with that Qt.
+# The client, built for Windows with that Qt; the tests only for a check.
 BUILD="$ROOT/build-windows"
 log "configuring the client for Windows in $BUILD"
+mkdir -p "$BUILD"
 nice -n 19 cmake -G Ninja -S "$ROOT" -B "$BUILD" \
   -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSITECLIENT_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$([ "$CHECK" -eq 1 ] && echo ON || echo OFF)" \
+  -DSITECLIENT_BENCH=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine > "$BUILD/configure.log" 2>&1 ||
+  { cat "$BUILD/configure.log" >&2; die "configuring the client failed"; }
 log "building the client for Windows"
 nice -n 19 cmake --build "$BUILD" --parallel "$JOBS"
 
-if [ "$CHECK" -eq 1 ]; then
-  die "--check: the Windows tests under Wine are not built yet"
-fi
+log "making the installer"
+rm -f "$BUILD"/siteclient-*-win64.exe
+(cd "$BUILD" && nice -n 19 cpack -G NSIS > cpack.log 2>&1) ||
+  { tail -n 40 "$BUILD/cpack.log" >&2; die "cpack failed: $BUILD/cpack.log"; }
+INSTALLER=$(ls "$BUILD"/siteclient-*-win64.exe)
+log "installer: $INSTALLER ($(du -h "$INSTALLER" | cut -f1))"
+
+[ "$CHECK" -eq 1 ] || exit 0
+
+# ---------------------------------------------------------------------------------------------
+# The check: a fresh Wine prefix in a temporary folder, the installer run silently, the tests run
+# there with the installed folder as the only source of Qt, its plugins and the run-time DLLs.
+WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine.XXXXXX")
+export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko installers: nothing here uses .NET or the HTML control.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+stop_wine() { wineserver -k 2>/dev/null || true; rm -rf "$WINE_HOME"; }
+trap stop_wine EXIT
+
+log "making a Wine prefix in $WINEPREFIX"
+wineboot -i > "$WINE_HOME/wineboot.log" 2>&1 || { cat "$WINE_HOME/wineboot.log" >&2; die "wineboot failed"; }
+wineserver -w
+log "installing $(basename "$INSTALLER") silently"
+wine "$INSTALLER" /S
+wineserver -w
+INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
+for f in siteclient.exe siteclient-demo-gen.exe Qt6Core.dll platforms/qwindows.dll \
+         platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
+         styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+         Uninstall.exe; do
+  [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
+done
+LINK=$(find "$WINEPREFIX/drive_c" -name 'tessavane 云客户端.lnk' -print -quit)
+[ -n "$LINK" ] || die "the installer made no Start-menu entry \"tessavane 云客户端\""
+log "installed; Start-menu entry: ${LINK#"$WINEPREFIX/drive_c/"}"
+
+# Qt Test is no part of the installer: it alone comes from a folder of its own.
+mkdir -p "$BUILD/test-dlls"
+cp "$QT_PREFIX/bin/Qt6Test.dll" "$BUILD/test-dlls/"
+export WINEPATH="C:\\Program Files\\siteclient;$(winepath -w "$BUILD/test-dlls")"
+# Wine keeps the host's QT_ variables from Windows programs; the prefix's own environment has them.
+wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f > /dev/null
+wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d 'C:\Program Files\siteclient' /f > /dev/null
+wineserver -w
+log "running the Windows tests under Wine"
+(cd "$BUILD" && ctest --output-on-failure --timeout 300 -j1) || die "Windows tests failed"
+log "the Windows tests passed"

@@ -9,10 +9,10 @@
 #include "players/VideoWindow.h"
 #include "support/Fixtures.h"
 
+#include <QLibrary>
 #include <QMutex>
 #include <QPushButton>
 #include <QTest>
-#include <dlfcn.h>
 #include <functional>
 
 using namespace site;
@@ -65,10 +65,12 @@ int onConnectionOpened(void *db, const char **, const void *)
 
 bool traceEveryConnection()
 {
-    void *library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_GLOBAL);
-    if (!library) return false;
-    auto autoExtension = reinterpret_cast<AutoExtension>(dlsym(library, "sqlite3_auto_extension"));
-    g_traceV2 = reinterpret_cast<TraceV2>(dlsym(library, "sqlite3_trace_v2"));
+    // The library Qt's driver uses: loaded once more, it is the same one (never unloaded).
+    static QLibrary library(QStringLiteral("sqlite3"), 0);
+    library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    if (!library.load()) return false;
+    auto autoExtension = reinterpret_cast<AutoExtension>(library.resolve("sqlite3_auto_extension"));
+    g_traceV2 = reinterpret_cast<TraceV2>(library.resolve("sqlite3_trace_v2"));
     return autoExtension && g_traceV2 &&
            autoExtension(reinterpret_cast<void (*)()>(onConnectionOpened)) == 0;
 }

@@ -20,7 +20,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace site;
@@ -28,13 +32,13 @@ using namespace site::test;
 
 namespace {
 
-// The hostile values; %1 is a folder of the test's own.
-QStringList hostileValues(const QString &folder)
+// The hostile values; %1 is a folder of the test's own, %2 a path that holds whoever reads it.
+QStringList hostileValues(const QString &folder, const QString &blocking)
 {
     return {
         u"<b>粗</b><i>斜</i><font color=red>红</font>"_s,
         u"<img src=\"%1/picture.png\">"_s.arg(folder),
-        u"<img src=\"%1/fifo\">"_s.arg(folder),
+        u"<img src=\"%1\">"_s.arg(blocking),
         u"&lt;&amp;&#x4e2d;&nbsp;&copy;"_s,
         u"<a href=\"file:///etc/hostname\">$(touch %1/marker)</a>"_s.arg(folder),
     };
@@ -136,6 +140,10 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QString m_blocking;
+#ifdef Q_OS_WIN
+    HANDLE m_pipe = INVALID_HANDLE_VALUE;
+#endif
 };
 
 void TestPlainText::initTestCase()
@@ -144,19 +152,32 @@ void TestPlainText::initTestCase()
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QVERIFY(picture.save(m_dir.filePath(u"picture.png"_s)));
-    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath(u"fifo"_s)).constData(), 0600), 0);
+#ifdef Q_OS_WIN
+    // Windows has no FIFO in a folder; a named pipe that never writes holds a reader the same way.
+    m_blocking = u"\\\\.\\pipe\\siteclient-plaintext-%1"_s.arg(GetCurrentProcessId());
+    m_pipe =
+        CreateNamedPipeW(reinterpret_cast<const wchar_t *>(m_blocking.utf16()),
+                         PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 0, 0, 0, nullptr);
+    QVERIFY(m_pipe != INVALID_HANDLE_VALUE);
+#else
+    m_blocking = m_dir.filePath(u"fifo"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(m_blocking).constData(), 0600), 0);
+#endif
 }
 
 void TestPlainText::cleanupTestCase()
 {
     QVERIFY(!QFile::exists(m_dir.filePath(u"marker"_s)));
+#ifdef Q_OS_WIN
+    CloseHandle(m_pipe);
+#endif
 }
 
 void TestPlainText::playerWindowsShowValuesAsText_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("value");
-    const QStringList values = hostileValues(m_dir.path());
+    const QStringList values = hostileValues(m_dir.path(), m_blocking);
     for (const char *window : {"music", "musickqserver_data_Data", "musicav", "av2", "mp3"})
         for (int i = 0; i < values.size(); ++i)
             QTest::addRow("%s %s", window, kValueNames[i])
@@ -209,7 +230,7 @@ void TestPlainText::longValuesLeaveTheWindowItsSize()
 void TestPlainText::messageBoxesShowValuesAsText_data()
 {
     QTest::addColumn<QString>("value");
-    const QStringList values = hostileValues(m_dir.path());
+    const QStringList values = hostileValues(m_dir.path(), m_blocking);
     for (int i = 0; i < values.size(); ++i)
         QTest::newRow(kValueNames[i]) << values[i];
 }

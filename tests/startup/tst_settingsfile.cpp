@@ -1,10 +1,11 @@
-#include "platform/Failure.h"
 #include "core/SettingsFile.h"
+#include "platform/Failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -149,14 +150,32 @@ private slots:
         QFETCH(QString, owner);
         QFETCH(bool, removed);
         qint64 pid = 0;
+#ifdef Q_OS_WIN
+        // Windows gives no parent to ask for: a command interpreter waiting for its input runs.
+        QProcess waiting;
+        const auto stopWaiting = qScopeGuard([&waiting] {
+            waiting.kill();
+            waiting.waitForFinished();
+        });
+#endif
         if (owner == "dead") {
             QProcess gone;
+#ifdef Q_OS_WIN
+            gone.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
+#else
             gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+#endif
             QVERIFY(gone.waitForStarted());
             pid = gone.processId();
             QVERIFY(gone.waitForFinished());
         } else if (owner == "running") {
+#ifdef Q_OS_WIN
+            waiting.start(QStringLiteral("cmd.exe"), {QStringLiteral("/q")});
+            QVERIFY(waiting.waitForStarted());
+            pid = waiting.processId();
+#else
             pid = qint64(::getppid());
+#endif
         }
         const QString name = owner == "foreign" ? path() + QStringLiteral(".bak")
                                                 : path() + QStringLiteral(".%1.sitetmp").arg(pid);
