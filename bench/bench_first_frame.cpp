@@ -27,8 +27,8 @@ bool pointTitlesAt(const BenchSite &site, const QString &base)
 {
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("first-frame"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first-frame"));
         db.setDatabaseName(site.databasePath);
         if (db.open()) {
             QSqlQuery q(db);
@@ -112,8 +112,7 @@ int main(int argc, char *argv[])
     const QString url = server.base() + QStringLiteral("/tv_iis_tessavane_com/clip1.mp4");
 
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
-    if (mpv.isEmpty())
-        std::printf("mpv is not installed (apt-get install mpv): no anchor\n");
+    if (mpv.isEmpty()) std::printf("mpv is not installed (apt-get install mpv): no anchor\n");
     QStringList env = {QStringLiteral("BENCH_SETTLE_MS=%1").arg(settle)};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
@@ -142,8 +141,7 @@ int main(int argc, char *argv[])
                     i + 1, client.back(), click.back(),
                     outputValue(out, QStringLiteral("warm_at_play")) == QLatin1String("1") ? "yes"
                                                                                            : "no",
-                    a >= 0 ? qPrintable(QStringLiteral("%1 ms").arg(a, 0, 'f', 1))
-                           : "did not run");
+                    a >= 0 ? qPrintable(QStringLiteral("%1 ms").arg(a, 0, 'f', 1)) : "did not run");
         std::fflush(stdout);
     }
 
@@ -152,8 +150,7 @@ int main(int argc, char *argv[])
                 "click itself median %.1f ms; module loaded before the click in %d of %d runs\n",
                 clientMs, minimum(client), median(click), warm, runs);
     if (anchor.empty()) {
-        std::printf("target first frame: %.1f ms (0.5 x mpv): MISSED (no mpv anchor)\n",
-                    clientMs);
+        std::printf("target first frame: %.1f ms (0.5 x mpv): MISSED (no mpv anchor)\n", clientMs);
         return 0;
     }
     const double mpvMs = median(anchor);

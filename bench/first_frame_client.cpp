@@ -8,15 +8,15 @@
 //                  (taken on the thread that delivers it)
 #include "BenchSupport.h"
 
-#include "platform/BrowserControl.h"
-#include "platform/Failure.h"
-#include "platform/MediaEngine.h"
-#include "platform/SiteWindow.h"
-#include "core/AppContext.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
 #include "app/Startup.h"
+#include "core/AppContext.h"
+#include "platform/BrowserControl.h"
+#include "platform/Failure.h"
+#include "platform/MediaEngine.h"
+#include "platform/SiteWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -58,8 +58,8 @@ bool watchSink(QWidget *window, FrameProbe &probe)
         void *args[] = {&sink};
         w->qt_metacall(QMetaObject::InvokeMetaMethod, index, args);
         if (!sink) return false;
-        return QObject::connect(sink, SIGNAL(videoFrameChanged(QVideoFrame)), &probe,
-                                SLOT(frame()), Qt::DirectConnection);
+        return QObject::connect(sink, SIGNAL(videoFrameChanged(QVideoFrame)), &probe, SLOT(frame()),
+                                Qt::DirectConnection);
     }
     return false;
 }
@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
-    auto *playButton = music ? music->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
+    auto *playButton =
+        music ? music->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
     if (!playButton) {
         std::fprintf(stderr, "the TV player has no play button\n");
         return 1;
