@@ -5,6 +5,8 @@
 //   first_page_ns   from the first click to the page's loadFinished(true)
 //   second_page_ns  the same for the window opened the second time
 //   engine_at_click 1 when the browser module was loaded before the first click, else 0
+//   click_ns        each click's own time on the interface thread (the first loads the module
+//                   and starts the engine)
 #include "BenchSupport.h"
 
 #include "app/Client.h"
