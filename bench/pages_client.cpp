@@ -5,6 +5,7 @@
 //   first_page_ns   from the first click to the page's loadFinished(true)
 //   second_page_ns  the same for the window opened the second time
 //   engine_at_click 1 when the browser module was loaded before the first click, else 0
+//   made_ahead      before each click: 1 when a page made ahead waits for the window
 //   click_ns        each click's own time on the interface thread (the first loads the module
 //                   and starts the engine)
 #include "BenchSupport.h"
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
     // Clicks the upload button and calls done with the time until the page has loaded (-1 when
     // it failed).
     const auto openPage = [&](std::function<void(qint64)> done) {
+        std::printf("made_ahead %d\n", browserPageMadeAhead() ? 1 : 0);
         const qint64 clickNs = bench::monotonicNs();
         upload->click();
         std::printf("click_ns %lld\n", static_cast<long long>(bench::monotonicNs() - clickNs));

@@ -234,8 +234,13 @@ private:
         }
         g_spare = new SitePage(nullptr);
         g_spareReady = false;
-        QObject::connect(g_spare, &QWebEnginePage::loadFinished, g_spare,
-                         [] { g_spareReady = true; });
+        QObject::connect(g_spare, &QWebEnginePage::loadFinished, g_spare, [] {
+            // Some text in the site's script and the default faces, so that the renderer has
+            // its fonts loaded before the page it is taken for.
+            g_spare->runJavaScript(QStringLiteral(
+                "document.body.textContent = '上传 Upload 视频'; document.body.offsetHeight;"));
+            g_spareReady = true;
+        });
         g_spare->load(QUrl(kBlank));
     }
 };
