@@ -4,6 +4,7 @@
 #include "platform/MediaEngine.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -12,8 +13,13 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QUrl>
 #include <QVideoWidget>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
 
 namespace site {
 
@@ -175,6 +181,37 @@ private:
     std::unique_ptr<QAudioOutput> m_audio;
 };
 
+// The media framework's plugins that a title over http goes through, loaded ahead so that the
+// first title does not wait for them. Qt Multimedia's GStreamer backend links the framework;
+// this module reaches it by its library name, so that it builds without the framework's headers.
+void loadFrameworkPlugins()
+{
+#ifdef Q_OS_UNIX
+    void *gst = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!gst) return;
+    using Init = void (*)(int *, char ***);
+    using LoadByName = void *(*)(const char *);
+    using Unref = void (*)(void *);
+    const auto init = reinterpret_cast<Init>(dlsym(gst, "gst_init"));
+    const auto load = reinterpret_cast<LoadByName>(dlsym(gst, "gst_plugin_load_by_name"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(gst, "gst_object_unref"));
+    if (init && load && unref) {
+        // Reads the plugin registry (or builds it, the first time on a machine).
+        init(nullptr, nullptr);
+        // Source, type finding, the decoding bin, the container, the decoders, conversion and
+        // the outputs; a plugin this machine lacks is skipped.
+        for (const char *name :
+             {"coreelements", "typefindfunctions", "playback", "soup", "isomp4", "libav",
+              "videoconvertscale", "videoconvert", "videoscale", "audioconvert", "audioresample",
+              "volume", "autodetect", "pulseaudio", "alsa", "app"}) {
+            if (QThread::currentThread()->isInterruptionRequested()) break;
+            if (void *plugin = load(name)) unref(plugin);
+        }
+    }
+    // Never closed: the backend uses the same library.
+#endif
+}
+
 } // namespace
 
 class MediaModule : public QObject, public MediaEngine
@@ -186,6 +223,27 @@ public:
     std::unique_ptr<MediaBackend> createBackend(QWidget *parent, MediaEvents &events) override
     {
         return std::make_unique<QtBackend>(parent, events);
+    }
+
+    void prepare() override
+    {
+        // The framework and its plugins load on a thread of the lowest priority, so the
+        // interface never waits for them; then a player made and dropped here starts Qt
+        // Multimedia's backend, which the first title's player would otherwise start.
+        QThread *loader = QThread::create(loadFrameworkPlugins);
+        loader->setObjectName(QStringLiteral("media warm-up"));
+        QObject::connect(loader, &QThread::finished, this, [loader] {
+            loader->deleteLater();
+            QMediaPlayer player;
+            QAudioOutput audio;
+            player.setAudioOutput(&audio);
+        });
+        // A client that ends first does not leave the thread loading.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, loader, [loader] {
+            loader->requestInterruption();
+            loader->wait();
+        });
+        loader->start(QThread::IdlePriority);
     }
 };
 

@@ -3,11 +3,15 @@
 #include "platform/BrowserControl.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <utility>
 #include <vector>
 
 namespace site {
@@ -117,14 +121,35 @@ private:
     std::vector<Place> m_out;
 };
 
+const QLatin1String kBlank("about:blank");
+
+// The page made ahead for the next control, if any, and whether its blank page has loaded.
+QPointer<SitePage> g_spare;
+bool g_spareReady = false;
+
+// The spare page, when it is ready to be taken; it is no longer the spare then.
+SitePage *takeSpare()
+{
+    if (!g_spare || !g_spareReady) return nullptr;
+    SitePage *page = g_spare.data();
+    g_spare.clear();
+    QObject::disconnect(page, &QWebEnginePage::loadFinished, nullptr, nullptr);
+    // Its blank page is no step back.
+    page->history()->clear();
+    return page;
+}
+
 class WebEngineControl : public BrowserControl
 {
 public:
-    explicit WebEngineControl(QWidget *parent) : m_view(new QWebEngineView(parent))
+    // spare: a page made ahead, whose renderer is already running, or null.
+    WebEngineControl(QWidget *parent, SitePage *spare) : m_view(new QWebEngineView(parent))
     {
         m_view->setObjectName(QStringLiteral("WebBrowser1"));
         // The page is the view's child, so it goes before the profile it uses.
-        m_page = new SitePage(m_view);
+        m_page = spare ? spare : new SitePage(m_view);
+        m_page->setParent(m_view);
+        m_blankFirst = spare != nullptr;
         m_view->setPage(m_page);
         QObject::connect(m_page, &QWebEnginePage::newWindowRequested, m_view,
                          [this](QWebEngineNewWindowRequest &request) { onNewWindow(request); });
@@ -148,7 +173,9 @@ public:
     QString url() const override
     {
         const QUrl shown = m_view->url();
-        return (shown.isEmpty() ? m_requested : shown).toString();
+        // A page made ahead shows its blank page until then.
+        const bool none = shown.isEmpty() || (m_blankFirst && shown == QUrl(kBlank));
+        return (none ? m_requested : shown).toString();
     }
     void setSilent(bool silent) override { m_page->silent = silent; }
     bool isSilent() const override { return m_page->silent; }
@@ -169,6 +196,7 @@ private:
     SitePage *m_page = nullptr;
     QUrl m_requested;
     bool m_loadedOnce = false;
+    bool m_blankFirst = false;
     NewWindowHandler m_handler;
 };
 
@@ -182,7 +210,38 @@ class WebEngineModule : public QObject, public BrowserEngine
 public:
     std::unique_ptr<BrowserControl> createControl(QWidget *parent) override
     {
-        return std::make_unique<WebEngineControl>(parent);
+        auto control = std::make_unique<WebEngineControl>(parent, takeSpare());
+        // Once this page has loaded and the client is idle, a page for the next window is made
+        // ahead: starting its renderer is most of what opening another page window waits for.
+        QObject::connect(
+            static_cast<QWebEngineView *>(control->widget()), &QWebEngineView::loadFinished, this,
+            [this] { QTimer::singleShot(0, this, [this] { makeSpare(); }); },
+            Qt::SingleShotConnection);
+        return control;
+    }
+
+    bool hasSparePage() const override { return g_spare && g_spareReady; }
+
+private:
+    static void makeSpare()
+    {
+        if (g_spare) return;
+        static bool dropAtExit = false;
+        if (!std::exchange(dropAtExit, true)) {
+            // Before the engine is shut down (its own clean-up was registered earlier, so runs
+            // later): a page must not outlive its profile.
+            qAddPostRoutine([] { delete g_spare.data(); });
+        }
+        g_spare = new SitePage(nullptr);
+        g_spareReady = false;
+        QObject::connect(g_spare, &QWebEnginePage::loadFinished, g_spare, [] {
+            // Some text in the site's script and the default faces, so that the renderer has
+            // its fonts loaded before the page it is taken for.
+            g_spare->runJavaScript(QStringLiteral(
+                "document.body.textContent = '上传 Upload 视频'; document.body.offsetHeight;"));
+            g_spareReady = true;
+        });
+        g_spare->load(QUrl(kBlank));
     }
 };
 

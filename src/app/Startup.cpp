@@ -7,10 +7,39 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
+#include "platform/MediaEngine.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 
 namespace site {
 
 namespace {
+
+// Once the window has painted, and everything queued before is done, the media engine is
+// warmed for the first title. Start-up never pays for it: nothing happens before that paint.
+class WarmAfterFirstPaint : public QObject
+{
+public:
+    explicit WarmAfterFirstPaint(QWidget *window) : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                warmMediaEngine();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
 
 void openCatalogue(AppContext &ctx)
 {
@@ -25,8 +54,9 @@ void openCatalogue(AppContext &ctx)
     s.MediaBaseUrl = rows.mediaBaseUrl().toString();
     s.DataServerHost = rows.dataServerHost().toString();
     chooseInterfaceFont();
-    if (!ctx.windows.show(QStringLiteral("music")))
-        throw Failure(QStringLiteral("播放窗口没有打开。"));
+    QWidget *player = ctx.windows.show(QStringLiteral("music"));
+    if (!player) throw Failure(QStringLiteral("播放窗口没有打开。"));
+    new WarmAfterFirstPaint(player);
 }
 
 } // namespace

@@ -59,6 +59,11 @@ bool browserModuleLoaded()
     return g_engine != nullptr;
 }
 
+bool browserPageMadeAhead()
+{
+    return g_engine && g_engine->hasSparePage();
+}
+
 void placeBelowBar(QWidget *window, QWidget *bar, int barHeight, BrowserControl &browser)
 {
     if (!window->isMaximized()) return;

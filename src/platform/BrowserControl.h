@@ -53,6 +53,8 @@ class BrowserEngine
 public:
     virtual ~BrowserEngine() = default;
     virtual std::unique_ptr<BrowserControl> createControl(QWidget *parent) = 0;
+    // True while a page made ahead, its renderer running, waits for the next control.
+    virtual bool hasSparePage() const { return false; }
 };
 
 // Called before the application object exists: the engine needs OpenGL contexts shared between
@@ -64,6 +66,8 @@ std::unique_ptr<BrowserControl> createBrowserControl(QWidget *parent);
 
 // True once the module is loaded (tests, benchmarks).
 bool browserModuleLoaded();
+// True while the next control will take a page made ahead (tests, benchmarks).
+bool browserPageMadeAhead();
 
 // The hub's and the office login window's layout: when the window is maximised the bar takes the
 // top barHeight pixels and its full width and the browser fills the rest; otherwise nothing moves.

@@ -65,6 +65,10 @@ class MediaEngine
 public:
     virtual ~MediaEngine() = default;
     virtual std::unique_ptr<MediaBackend> createBackend(QWidget *parent, MediaEvents &events) = 0;
+    // Gets ready ahead of the first title what it would otherwise wait for (the media
+    // framework, its plugins), without holding the interface thread for long. Called at most
+    // once, when the client has nothing else to do.
+    virtual void prepare() {}
 };
 
 // A new backend in parent. The first call loads the module. Throws Failure when it cannot load.
@@ -72,6 +76,11 @@ std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &e
 
 // True once the module is loaded (tests, benchmarks).
 bool mediaModuleLoaded();
+
+// Loads the module, if it is not yet, and has it prepare for the first title, so that the
+// title's own request is all that is left to wait for. A module that cannot load is left to
+// the first title to report.
+void warmMediaEngine();
 
 } // namespace site
 
