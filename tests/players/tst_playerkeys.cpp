@@ -1,7 +1,7 @@
 // The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R and their tool
 // tips over each kind of player window (the TV player, my music, the server-data window and both
-// video windows); for the TV player the Tab order, a key play counting dead
-// entries afresh, and the entry played last made current again when the window opens.
+// video windows); for the TV player the Tab order, a key play counting dead entries afresh, and
+// the entry played last made current again when the window opens.
 #include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
