@@ -2,12 +2,11 @@
 // database receives them. Every connection the process opens is traced by SQLite itself, so the
 // texts compared are the ones the windows really sent, on their own connections and on the count
 // workers.
-#include "catalogue/ConnectionString.h"
 #include "catalogue/Dialect.h"
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
-#include "support/Fixtures.h"
+#include "support/ServerDataSite.h"
 
 #include <QLibrary>
 #include <QMutex>
@@ -76,45 +75,28 @@ bool traceEveryConnection()
 }
 
 // The catalogue and the server-data database side by side, with a row for every list.
-struct Databases
+struct Databases : ServerDataSite
 {
-    CatalogueFixture data{QStringLiteral("127.0.0.1"), QStringLiteral("kqserver_data")};
-    TestContext t{data.folder()};
-    std::unique_ptr<QWidget> window;
-
     Databases()
     {
-        CatalogueFixture catalogue;
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"),
-                             QStringLiteral("http://127.0.0.1:6818"),
-                             QStringLiteral("2026-01-03 08:00:00"));
-        catalogue.addFeatured(3, u("纪录片"));
-        QVERIFY(
-            QFile::copy(catalogue.path(),
-                        data.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
-        data.setClassLink(949, u("关闭"));
-        data.setClassLink(1002, QString(), 0, QStringLiteral("m4v|flv"));
-        data.setClassLink(99300, QString(), 993, QStringLiteral("cat"));
-        data.setClassLink(107300, QString(), 1073, QStringLiteral("cat"));
-        data.exec(QStringLiteral("insert into usermusic (t, musicname, musicurl, UserId) values "
-                                 "('music', ?, 'r.mp3', ?)"),
-                  {u("推荐曲"), u("系统推荐")});
-        data.exec(QStringLiteral("insert into Performance (pid, title, title15) values (0, ?, ?)"),
-                  {u("目录"), u("开放目录")});
-
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.MediaBaseUrl = QStringLiteral("http://127.0.0.1:6818");
-        t.ctx->state.ConnectionString =
-            catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        openCatalogueBeside([this](CatalogueFixture &catalogue) {
+            catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), media(),
+                                 QStringLiteral("2026-01-03 08:00:00"));
+            catalogue.addFeatured(3, u("纪录片"));
+        });
+        db.setClassLink(99300, QString(), 993, QStringLiteral("cat"));
+        db.setClassLink(107300, QString(), 1073, QStringLiteral("cat"));
+        db.exec(QStringLiteral("insert into usermusic (t, musicname, musicurl, UserId) values "
+                               "('music', ?, 'r.mp3', ?)"),
+                {u("推荐曲"), u("系统推荐")});
+        directory(u("目录"));
     }
 
+    // Loaded, not shown.
     template <typename W, typename... Kind> W *open(const Kind &...kind)
     {
         auto *w = new W(*t.ctx, kind..., std::make_unique<ScriptedPlayer>());
-        window.reset(w);
+        owned.reset(w);
         w->load();
         return w;
     }

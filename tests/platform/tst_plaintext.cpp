@@ -9,8 +9,8 @@
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
 #include "support/Fixtures.h"
-#include "support/MediaServer.h"
 #include "support/MusicSite.h"
+#include "support/ServerDataSite.h"
 #include "support/TvSite.h"
 
 #include <QApplication>
@@ -87,14 +87,9 @@ void playIn(const QString &window, const QString &value,
         return;
     }
 
-    CatalogueFixture db(u"127.0.0.1"_s, u"kqserver_data"_s);
-    TestContext t(db.folder());
-    t.ctx->state.ServerHost = u"127.0.0.1"_s;
-    t.ctx->state.DataServerHost = u"127.0.0.1"_s;
-    MediaServer media; // the media base: a loopback server of the test's own
-    t.ctx->state.MediaBaseUrl = media.base();
-    db.setClassLink(949, u"关闭"_s);
-    db.setClassLink(1002, QString(), 0, u"m4v|flv"_s);
+    ServerDataSite site;
+    CatalogueFixture &db = site.db;
+    TestContext &t = site.t;
     db.exec(u"insert into usermusic (t, musicname, musicurl, addtime, do1, UserId, lb) "
             "values ('music', ?, 'h.mp3', '2026-01-05 08:00:00', '加入收藏夹', ?, ?)"_s,
             {value, value, value});

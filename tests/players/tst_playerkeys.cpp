@@ -1,12 +1,16 @@
 // The players' keys: Space, Enter on a grid row, Ctrl+Right, Ctrl+Left and Ctrl+R and their tool
-// tips over each kind of player window; for the TV player the Tab order, a key play counting dead
-// entries afresh, and the entry played last made current again when the window opens.
+// tips over each kind of player window (the TV player, my music, the server-data window and both
+// video windows); for the TV player the Tab order, a key play counting dead entries afresh, and
+// the entry played last made current again when the window opens.
 #include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/DeadEntryGuard.h"
+#include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
+#include "players/VideoWindow.h"
 #include "support/MusicSite.h"
+#include "support/ServerDataSite.h"
 #include "support/TvSite.h"
 
 #include <QApplication>
@@ -51,7 +55,7 @@ struct Site : TvSite
     }
 };
 
-// A player window of either kind on a scripted player, active, its timer left to the test, with
+// A player window of any kind on a scripted player, active, its timer left to the test, with
 // three rows in its network list; addresses in list order.
 struct AnyPlayer
 {
@@ -64,20 +68,58 @@ struct AnyPlayer
             tv->window->timer()->stop();
             window = tv->window;
             player = tv->player;
+            list = &tv->window->dataControl();
             for (const char *pic : {"0.mp4", "1.mp4", "2.mp4"})
                 addresses << tv->address(QString::fromLatin1(pic));
-        } else {
+        } else if (kind == QLatin1String("music")) {
             music = std::make_unique<MusicSite>();
             music->open();
             music->window->timer()->stop();
             window = music->window;
             player = music->scripted;
+            list = &music->window->dataControl();
             for (const char *pic : {"b.mp3", "c.mp3", "a.mp3"})
                 addresses << music->song(QStringLiteral("music_tessavane_com/") +
                                          QString::fromLatin1(pic));
+        } else {
+            openServerData(kind);
         }
         QApplication::setActiveWindow(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    // The server-data window lists music at Load, the video windows their tagged videos; all
+    // newest first, and the shared mode is music mode after Load.
+    void openServerData(const QString &kind)
+    {
+        data = std::make_unique<ServerDataSite>();
+        PlayerWindow *w = nullptr;
+        QString folder;
+        for (int i = 0; i < 3; ++i) {
+            const QString when = QStringLiteral("2026-01-0%1 08:00:00").arg(9 - i);
+            if (kind == QLatin1String("server data")) {
+                data->music(QStringLiteral("曲%1").arg(i), QStringLiteral("%1.mp3").arg(i),
+                            QStringLiteral("zhang"), false, when);
+            } else {
+                data->video(QStringLiteral("%1.mp4").arg(i), data->avTag, when);
+            }
+        }
+        if (kind == QLatin1String("server data")) {
+            std::tie(w, player) = data->open<ServerDataWindow>();
+            folder = QStringLiteral("/music_tessavane_com/");
+        } else if (kind == QLatin1String("v318")) {
+            std::tie(w, player) = data->open<VideoWindow>(VideoKind::v318());
+            folder = QStringLiteral("/av_tessavane_com/p/");
+        } else {
+            std::tie(w, player) = data->open<VideoWindow>(VideoKind::av2());
+            folder = QStringLiteral("/fujianfiles/p/");
+        }
+        w->timer()->stop();
+        window = w;
+        list = &w->dataControl();
+        const char *suffix = kind == QLatin1String("server data") ? "mp3" : "mp4";
+        for (int i = 0; i < 3; ++i)
+            addresses << data->media(
+                folder + QStringLiteral("%1.%2").arg(i).arg(QString::fromLatin1(suffix)));
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -91,7 +133,9 @@ struct AnyPlayer
 
     std::unique_ptr<TvSite> tv;
     std::unique_ptr<MusicSite> music;
+    std::unique_ptr<ServerDataSite> data;
     QWidget *window = nullptr;
+    DataControl *list = nullptr;
     ScriptedPlayer *player = nullptr;
     QStringList addresses;
 };
@@ -107,6 +151,12 @@ void playerKinds()
                                << QStringLiteral("Label1") << QStringLiteral("播放中：【3】 第2");
     QTest::newRow("my music") << QStringLiteral("music") << QStringLiteral("Command7")
                               << QStringLiteral("Label4") << QStringLiteral("春江花月夜");
+    QTest::newRow("server data") << QStringLiteral("server data") << QStringLiteral("Command1")
+                                 << QStringLiteral("Label1") << QStringLiteral("播放中：【3】 曲2");
+    QTest::newRow("v318") << QStringLiteral("v318") << QStringLiteral("Command1")
+                          << QStringLiteral("Label1") << QStringLiteral("播放中：【3】 2.mp4");
+    QTest::newRow("av2") << QStringLiteral("av2") << QStringLiteral("Command1")
+                         << QStringLiteral("Label1") << QStringLiteral("播放中：【3】 2.mp4");
 }
 
 } // namespace
@@ -173,9 +223,7 @@ private slots:
         left();
         QCOMPARE(s.player->played,
                  (QStringList{a.at(1), a.at(2), a.at(0), a.at(0), a.at(1), a.at(0)}));
-        const DataControl &list =
-            s.tv ? s.tv->window->dataControl() : s.music->window->dataControl();
-        QCOMPARE(list.currentRow(), 0);
+        QCOMPARE(s.list->currentRow(), 0);
     }
 
     void ctrlRTogglesRepeatAndTheTipsNameTheKeys_data() { playerKinds(); }

@@ -1,3 +1,4 @@
+#include "app/Windows.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
@@ -5,8 +6,7 @@
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
-#include "app/Windows.h"
-#include "support/Fixtures.h"
+#include "support/ServerDataSite.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,93 +25,35 @@ using namespace site::test;
 
 namespace {
 
-const QString kMedia = QStringLiteral("http://127.0.0.1:6818");
-
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
 }
 
-// A server-data database with music, tagged videos, favourites, pinned rows, categories and
-// open directories, and a context that reaches it.
-struct ServerData
+// Music of every kind: recommended, a favourite, one at its own address, one without an
+// uploader and a plain one, newest first.
+struct ServerData : ServerDataSite
 {
-    CatalogueFixture db{QStringLiteral("127.0.0.1"), QStringLiteral("kqserver_data")};
-    TestContext t{db.folder()};
-    QString videoTag;
-    QString avTag;
-
     ServerData()
     {
-        t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
-        t.ctx->state.MediaBaseUrl = kMedia;
-        videoTag = t.ctx->text(ConfigText::VideoTag);
-        avTag = t.ctx->text(ConfigText::AvTag);
-        db.setClassLink(949, u("关闭"));
-        db.setClassLink(1002, QString(), 0, QStringLiteral("m4v|flv"));
-        music(u("推荐曲"), QStringLiteral("r.mp3"), u("系统推荐"), false, "2026-01-05 08:00:00");
+        music(u("推荐曲"), QStringLiteral("r.mp3"), u("系统推荐"), false,
+              QStringLiteral("2026-01-05 08:00:00"));
         music(u("收藏曲"), QStringLiteral("f.mp3"), QStringLiteral("zhang"), true,
-              "2026-01-04 08:00:00");
+              QStringLiteral("2026-01-04 08:00:00"));
         music(u("外链曲"), QStringLiteral("http://127.0.0.9/x.mp3"), QStringLiteral("li"), false,
-              "2026-01-03 08:00:00");
-        music(u("无主曲"), QStringLiteral("n.mp3"), QVariant(), false, "2026-01-02 08:00:00");
+              QStringLiteral("2026-01-03 08:00:00"));
+        music(u("无主曲"), QStringLiteral("n.mp3"), QVariant(), false,
+              QStringLiteral("2026-01-02 08:00:00"));
         music(u("普通曲"), QStringLiteral("p.mp3"), QStringLiteral("wang"), false,
-              "2026-01-01 08:00:00");
+              QStringLiteral("2026-01-01 08:00:00"));
     }
-
-    void music(const QString &name, const QString &url, const QVariant &user, bool favourite,
-               const char *when)
-    {
-        db.exec(QStringLiteral("insert into usermusic (t, musicname, musicurl, addtime, do1, "
-                               "UserId, lb) values ('music', ?, ?, ?, ?, ?, '3MB')"),
-                {name, url, QString::fromLatin1(when),
-                 favourite ? QVariant(u("加入收藏夹")) : QVariant(), user});
-    }
-    int video(const QString &pname, const QString &idKey, const char *when,
-              const QVariant &pidKey = {}, bool favourite = false, bool pinned = false, int pid = 0)
-    {
-        db.exec(QStringLiteral("insert into Performance (pid, pname, pics, state, addtime, title9, "
-                               "title19, id_key, pid_key) values (?, ?, ?, '9MB', ?, ?, ?, ?, ?)"),
-                {pid, pname, QStringLiteral("p/") + pname, QString::fromLatin1(when),
-                 favourite ? QVariant(u("加入收藏夹")) : QVariant(),
-                 pinned ? QVariant(u("置顶")) : QVariant(), idKey, pidKey});
-        return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
-    }
-    void categories(int parent, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            db.setClassLink(parent * 100 + i, QString(), parent, QStringLiteral("cat%1").arg(i));
-    }
-    int directory(const QString &title)
-    {
-        db.exec(QStringLiteral("insert into Performance (pid, title, title15) values (0, ?, ?)"),
-                {title, u("开放目录")});
-        return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
-    }
-
-    template <typename W, typename... Kind>
-    std::pair<W *, ScriptedPlayer *> open(const Kind &...kind)
-    {
-        auto p = std::make_unique<ScriptedPlayer>();
-        ScriptedPlayer *player = p.get();
-        auto *w = new W(*t.ctx, kind..., std::move(p));
-        owned.reset(w);
-        w->load();
-        w->show();
-        return {w, player};
-    }
-    std::unique_ptr<QWidget> owned;
+    // A caption the TV player leaves when it plays one of its titles.
+    QString tvPlayed() const { return media(QStringLiteral("/tv_iis_tessavane_com/c.mp4")); }
 };
 
 QStringList column(PlayerWindow *w, const char *name)
 {
-    QStringList values;
-    QSqlQueryModel *m = w->dataControl().model();
-    const int c = m->record().indexOf(QString::fromLatin1(name));
-    for (int r = 0; r < m->rowCount(); ++r)
-        values << m->index(r, c).data().toString();
-    return values;
+    return columnOf(w, name);
 }
 
 QString caption(QWidget *w, const char *name)
@@ -158,7 +100,7 @@ private slots:
         auto [w, player] = s.open<ServerDataWindow>();
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::ServerDataBanner) + QStringLiteral("127.0.0.1"));
-        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), kMedia);
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), s.media());
         // All music: not system-recommended, and no row without an uploader.
         QCOMPARE(column(w, "musicname"), (QStringList{u("收藏曲"), u("外链曲"), u("普通曲")}));
         QTRY_COMPARE(caption(w, "Command2"), u("推荐（2个）"));
@@ -216,7 +158,7 @@ private slots:
         QLabel *label2 = w->findChild<QLabel *>(QStringLiteral("Label2"));
 
         w->onPlayClicked(); // 收藏曲, a file under the music folder
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/f.mp3"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/music_tessavane_com/f.mp3")));
         QCOMPARE(label(w, "Label1"), u("播放中：【2】 收藏曲"));
         QCOMPARE(label2->text(), u("上传时间：2026-01-04 08:00:00  大小：3MB"));
 
@@ -228,8 +170,7 @@ private slots:
 
         // The TV player plays something: music rows are now read as videos, whose columns
         // they lack; every such step is skipped and nothing else happens.
-        s.t.ctx->musicCaption.set(
-            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        s.t.ctx->musicCaption.set(s.tvPlayed());
         w->onPlayClicked();
         QCOMPARE(player->played.size(), 2);
         QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
@@ -237,17 +178,17 @@ private slots:
         click(w, "Command5"); // videos, mode off
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
         QCOMPARE(label(w, "Label1"), u("播放中：【1】 v.mp4"));
         QCOMPARE(label2->text(), u("    上传时间：2026-02-01 08:00:00   大小：9MB"));
         click(w, "Command4"); // download: the same address
         QCOMPARE(s.t.starter.started.last().commandLine,
-                 QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+                 QStringLiteral("explorer.exe ") + s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
 
         click(w, "Command2"); // music mode again, the video list's row read as music
         s.t.ctx->musicCaption.setMusicMode(s.t.ctx->text(ConfigText::MusicModeBanner));
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/music_tessavane_com/r.mp3"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/music_tessavane_com/r.mp3")));
     }
 
     void serverDataMp4ListFollowsTypeFilterAndSwitch_data()
@@ -346,7 +287,7 @@ private slots:
         s.video(QStringLiteral("tagged.mp4"), s.avTag, "2026-01-02 08:00:00");
         auto [w, player] = s.open<VideoWindow>(VideoKind::v318());
         QCOMPARE(w->windowTitle(),
-                 s.t.ctx->text(ConfigText::V318Banner) + kMedia + u("  ip：127.0.0.1"));
+                 s.t.ctx->text(ConfigText::V318Banner) + s.media() + u("  ip：127.0.0.1"));
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3"),
                               QStringLiteral("tagged.mp4")}));
@@ -362,7 +303,7 @@ private slots:
         s.t.dialogs.clear();
 
         w->onPlayClicked(); // always the same folder, whatever the mode
-        const QString played = kMedia + QStringLiteral("/av_tessavane_com/p/b-pinned.mp4");
+        const QString played = s.media(QStringLiteral("/av_tessavane_com/p/b-pinned.mp4"));
         QCOMPARE(player->played.last(), played);
         QCOMPARE(w->windowTitle(), played);
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QStringLiteral("1"));
@@ -381,7 +322,7 @@ private slots:
         QCOMPARE(s.t.starter.started.last().windowStyle, int(StyleMinimised));
         click(w, "Command4");
         QCOMPARE(s.t.starter.started.last().commandLine,
-                 QStringLiteral("explorer.exe ") + kMedia + QStringLiteral("/av.asp"));
+                 QStringLiteral("explorer.exe ") + s.media(QStringLiteral("/av.asp")));
 
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QCOMPARE(column(w, "pname"),
@@ -409,16 +350,15 @@ private slots:
         QTRY_COMPARE(caption(w, "Command7(2)"), u("敬请期待"));
 
         w->onPlayClicked(); // right after Load: music mode
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/a-pin.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/fujianfiles/p/a-pin.mp4")));
 
         click(w, "Command2");
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pin.mp4"), QStringLiteral("a-pin.mp4")}));
         // A title played in the TV player switches this window to videos.
-        s.t.ctx->musicCaption.set(
-            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        s.t.ctx->musicCaption.set(s.tvPlayed());
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/b-pin.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/b-pin.mp4")));
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
 
@@ -437,26 +377,19 @@ private slots:
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00", {}, true, true);
         auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
-        CatalogueFixture catalogue;
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), kMedia,
-                             QStringLiteral("2026-01-03 08:00:00"));
-        // The catalogue and the server data side by side under one folder.
-        QVERIFY(
-            QFile::copy(catalogue.path(),
-                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
-        s.t.ctx->state.ConnectionString = QStringLiteral(
-            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
-        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        s.openCatalogueBeside([&](CatalogueFixture &catalogue) {
+            catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), s.media(),
+                                 QStringLiteral("2026-01-03 08:00:00"));
+        });
         TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
         tv.load();
         click(w, "Command2");
         QCOMPARE(tv.windowTitle(), s.t.ctx->text(ConfigText::MusicModeBanner));
         tv.onPlayClicked();
         QTRY_COMPARE(s.t.ctx->musicCaption.text(),
-                 kMedia + QStringLiteral("/tv_iis_tessavane_com/c.mp4"));
+                 s.media(QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
     }
 
     // The database gone: Load and every list button say so through the guard, netconntv is
@@ -507,10 +440,9 @@ private slots:
     // An empty server-data database: the windows open, list nothing and play nothing.
     void emptyDatabase()
     {
-        CatalogueFixture db{QStringLiteral("127.0.0.1"), QStringLiteral("kqserver_data")};
-        db.exec(QStringLiteral("delete from Class"));
-        TestContext t{db.folder()};
-        t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
+        ServerDataSite s;
+        s.db.exec(QStringLiteral("delete from Class"));
+        TestContext &t = s.t;
         registerWindows(*t.ctx);
         for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
             auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
@@ -526,14 +458,7 @@ private slots:
     {
         ServerData s;
         registerWindows(*s.t.ctx);
-        CatalogueFixture catalogue;
-        QVERIFY(
-            QFile::copy(catalogue.path(),
-                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
-        s.t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-        s.t.ctx->state.ConnectionString = QStringLiteral(
-            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
-        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        s.openCatalogueBeside();
         for (const char *name : {"music", "musickqserver_data_Data", "musicav", "av2"}) {
             auto *w =
                 qobject_cast<PlayerWindow *>(s.t.ctx->windows.show(QString::fromLatin1(name)));
@@ -586,8 +511,7 @@ private slots:
         ServerData s;
         auto [w, player] = s.open<ServerDataWindow>();
         // The TV player played: the music row shown is read as a video, which has no pics.
-        s.t.ctx->musicCaption.set(
-            QStringLiteral("http://127.0.0.1:6818/tv_iis_tessavane_com/c.mp4"));
+        s.t.ctx->musicCaption.set(s.tvPlayed());
         click(w, "Command4");
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
         QVERIFY(s.t.starter.started.isEmpty());
@@ -596,7 +520,7 @@ private slots:
         click(w, "Command4");
         QCOMPARE(s.t.starter.started.size(), 1);
         QCOMPARE(s.t.starter.started.last().commandLine,
-                 QStringLiteral("explorer.exe ") + kMedia +
+                 QStringLiteral("explorer.exe ") + s.media() +
                      QStringLiteral("/music_tessavane_com/f.mp3"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
@@ -643,7 +567,7 @@ private slots:
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("x.mp4")});
         QVERIFY(s.t.ctx->musicCaption.text().contains(banner)); // the forms' caption, as written
         w->onPlayClicked();
-        QCOMPARE(player->played, QStringList{kMedia + QStringLiteral("/admin/v/2/p/x.mp4")});
+        QCOMPARE(player->played, QStringList{s.media(QStringLiteral("/admin/v/2/p/x.mp4"))});
         QCOMPARE(label(w, "Label1"), u("播放中：【%1】 x.mp4").arg(id));
     }
 
@@ -655,25 +579,19 @@ private slots:
         s.video(QStringLiteral("v.mp4"), s.avTag, "2026-01-01 08:00:00");
         auto [w, player] = s.open<VideoWindow>(VideoKind::av2());
         const QString banner = s.t.ctx->text(ConfigText::MusicModeBanner);
-        CatalogueFixture catalogue;
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
-        catalogue.addArticle(u("横幅"), banner + QStringLiteral(".mp4"), kMedia,
-                             QStringLiteral("2026-01-03 08:00:00"));
-        QVERIFY(
-            QFile::copy(catalogue.path(),
-                        s.db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite")));
-        s.t.ctx->state.ConnectionString = QStringLiteral(
-            "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com");
-        s.t.ctx->catalogue.open(s.t.ctx->state.ConnectionString, s.t.ctx->backend());
+        s.openCatalogueBeside([&](CatalogueFixture &catalogue) {
+            catalogue.addArticle(u("横幅"), banner + QStringLiteral(".mp4"), s.media(),
+                                 QStringLiteral("2026-01-03 08:00:00"));
+        });
         TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
         tv.load();
         click(w, "Command3"); // 热点: music mode
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/fujianfiles/p/v.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/fujianfiles/p/v.mp4")));
         tv.onPlayClicked();
         QVERIFY(s.t.ctx->musicCaption.text().contains(banner));
         w->onPlayClicked();
-        QCOMPARE(player->played.last(), kMedia + QStringLiteral("/admin/v/2/p/v.mp4"));
+        QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
     }
 
     // A click on the row that was current before the list ran past its end makes it current
@@ -695,7 +613,7 @@ private slots:
         player->played.clear();
         click(w, "Command1");
         QCOMPARE(player->played,
-                 QStringList{kMedia + QStringLiteral("/music_tessavane_com/p.mp3")});
+                 QStringList{s.media(QStringLiteral("/music_tessavane_com/p.mp3"))});
     }
 
     // The buttons that open other windows, the upload button once a featured entry is chosen.

@@ -6,6 +6,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "support/Fixtures.h"
+#include "support/MediaServer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,10 +51,14 @@ private slots:
 
     void successOpensTheTvPlayer()
     {
+        // The TV player opens on the real player: the TV server and the media base are a
+        // loopback server of the test's own.
+        MediaServer server;
+        const QString mediaBase = server.base() + QStringLiteral("/media");
         CatalogueFixture catalogue;
-        catalogue.setClassLink(1381, QStringLiteral("http://127.0.0.1:6818/media"));
+        catalogue.setClassLink(1381, mediaBase);
         catalogue.setClassLink(1382, QStringLiteral("127.0.0.3"));
-        catalogue.setTvIp(QStringLiteral("127.0.0.1:6818"));
+        catalogue.setTvIp(server.base().mid(int(qstrlen("http://"))));
         TestContext t(catalogue.folder());
         registerAll(*t.ctx);
         t.writeSettings(kSettings);
@@ -61,7 +66,7 @@ private slots:
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
         const AppState &s = t.ctx->state;
         QCOMPARE(s.ServerHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(s.MediaBaseUrl, QStringLiteral("http://127.0.0.1:6818/media"));
+        QCOMPARE(s.MediaBaseUrl, mediaBase);
         QCOMPARE(s.DataServerHost, QStringLiteral("127.0.0.3"));
         QCOMPARE(s.HomeUserId, QStringLiteral("user7"));
         QCOMPARE(s.WeChatPath, QStringLiteral("/opt/wechat"));
