@@ -8,15 +8,17 @@
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
-#include "platform/Failure.h"
-#include "players/PlayerWindow.h"
-#include "core/AppContext.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
 #include "app/Startup.h"
+#include "core/AppContext.h"
+#include "platform/Failure.h"
+#include "platform/MediaEngine.h"
+#include "players/PlayerWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -47,6 +49,17 @@ void idleFor(int msecs)
     QEventLoop loop;
     QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Whether a thread of this process carries that name (/proc/self/task/*/comm).
+bool threadRunning(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -105,8 +118,12 @@ int main(int argc, char *argv[])
             timers += player->timer()->isActive() ? 1 : 0;
     }
 
-    // Start-up work first: the counts and the first paints are not idling.
+    // Start-up work first: the counts, the first paints and the media engine warmed after them
+    // are not idling.
     ctx.counts.waitForDone();
+    for (int waited = 0; waited < 60000 && (!mediaModuleLoaded() || threadRunning("media warm-up"));
+         waited += 200)
+        idleFor(200);
     idleFor(3000);
 
     const double cpuStart = cpuSeconds();
