@@ -46,10 +46,9 @@ private slots:
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("-nocrashhandler"), QStringLiteral("-o"), QStringLiteral("-,txt"),
-             QStringLiteral("typoInAStatement:") + helper});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-nocrashhandler"), QStringLiteral("-o"),
+                     QStringLiteral("-,txt"), QStringLiteral("typoInAStatement:") + helper});
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAll());
         QVERIFY2(child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0,
