@@ -144,6 +144,9 @@ private slots:
     // is reported, nothing crashes.
     void receiverGoneBeforeTheCountArrives()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a file's open handles are counted in /proc, which Windows has not");
+#endif
         CatalogueFixture fixture;
         fixture.addArticle(QStringLiteral("一"), QStringLiteral("a.mp4"), QStringLiteral("h"),
                            QStringLiteral("2020-01-01"));
@@ -201,6 +204,9 @@ private slots:
     // A second count for the same caption replaces the first one still running.
     void newerCountReplacesOneStillRunning()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a file's open handles are counted in /proc, which Windows has not");
+#endif
         CatalogueFixture fixture;
         fixture.addArticle(QStringLiteral("一"), QStringLiteral("a.mp4"), QStringLiteral("h"),
                            QStringLiteral("2020-01-01"));

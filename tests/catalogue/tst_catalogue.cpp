@@ -146,6 +146,9 @@ private slots:
         Connection c;
         c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
                embedded(fixture.folder()));
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         QFile file(fixture.path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -229,6 +232,9 @@ private slots:
         const QString link = QStringLiteral("select LinkUrl from Class where Classid=1381");
         QCOMPARE(c.scalar(link).toString(), QStringLiteral("http://127.0.0.1/old"));
 
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         CatalogueFixture fresh;
         fresh.setClassLink(1381, QStringLiteral("http://127.0.0.1/new"));
         const QString staged = fixture.path() + QStringLiteral(".new");
@@ -256,9 +262,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("hash") << QStringLiteral("cat#1");
-        QTest::newRow("question mark") << QStringLiteral("cat?mode=rwc");
         QTest::newRow("percent escape") << QStringLiteral("cat%61");
+#ifdef Q_OS_WIN
+        // A Windows file name cannot hold a question mark.
+        QTest::newRow("all of them but the question mark") << QStringLiteral("a b#c%61&e=f");
+#else
+        QTest::newRow("question mark") << QStringLiteral("cat?mode=rwc");
         QTest::newRow("all of them") << QStringLiteral("a b#c?d%61&e=f");
+#endif
     }
     void anyFolderNameOpens()
     {
@@ -324,6 +335,9 @@ private slots:
     // connection string asks for, so the string goes to QODBC unchanged.
     void odbcPathForReal()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the SQLite ODBC driver is registered through unixODBC, which Windows has not");
+#endif
         const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
         if (!QFileInfo::exists(driver)) QSKIP("libsqliteodbc is not installed");
         QTemporaryDir dir;

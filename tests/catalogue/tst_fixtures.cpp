@@ -41,11 +41,14 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SITE_FIXTURE_CHILD"), QStringLiteral("1"));
+        // Without a console (Windows) Qt's messages and the test's report would go to the
+        // debugger; both are asked for on the output.
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("-nocrashhandler"), QStringLiteral("typoInAStatement:") + helper});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-nocrashhandler"), QStringLiteral("-o"),
+                     QStringLiteral("-,txt"), QStringLiteral("typoInAStatement:") + helper});
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAll());
         QVERIFY2(child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0,

@@ -16,6 +16,7 @@
 #include "tunnel/FrpcIni.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,6 +165,19 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
         const QStringList left = temporaries(kind, path);
         temporariesLeft += left.size();
         if (!left.isEmpty()) ++midWrites;
+#ifdef Q_OS_WIN
+        // Windows files have no mode bits; Windows is not asked whether a writer lives, so a
+        // killed writer's temporary counts as stale once a minute old: make these that old.
+        for (const QString &t : left) {
+            QFile old(dir.filePath(t));
+            if (!old.open(QIODevice::Append) ||
+                !old.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                                 QFileDevice::FileModificationTime)) {
+                ++faults;
+                std::fprintf(stderr, "killtest: cannot age %s\n", qPrintable(t));
+            }
+        }
+#else
         // The settings and tunnel files may hold secrets; the state store holds none.
         for (const QString &t : kind == QLatin1String("state") ? QStringList() : left) {
             const auto mode = QFile::permissions(dir.filePath(t));
@@ -173,6 +187,7 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
                              qPrintable(t));
             }
         }
+#endif
         clearStale(kind, path);
         if (const QStringList stays = temporaries(kind, path); !stays.isEmpty()) {
             ++faults;

@@ -108,6 +108,9 @@ private slots:
         QCOMPARE(dc.model()->rowCount(), 2);
         QCOMPARE(dc.field(QStringLiteral("title")).toString(), QStringLiteral("视频0"));
 
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         QFile::remove(f.path());
         dc.setRecordSource(QStringLiteral("select * from article"));
         QVERIFY_THROWS_EXCEPTION(Failure, dc.refresh());

@@ -404,6 +404,9 @@ private slots:
         // The counts Load started are in before the database goes.
         for (const char *button : {"Command2", "Command3", "Command5"})
             QTRY_VERIFY(caption(w, button).endsWith(u("个）")));
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         QVERIFY(QFile::remove(s.db.path()));
         for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"})
             click(w, button);

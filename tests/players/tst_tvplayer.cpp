@@ -331,6 +331,9 @@ private slots:
         QVERIFY(QFile::copy(s.catalogue.path(), backup));
         s.open();
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         QVERIFY(QFile::remove(s.catalogue.path()));
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
@@ -355,6 +358,9 @@ private slots:
         Site s;
         s.open();
         s.window->onPlayClicked();
+#ifdef Q_OS_WIN
+        QSKIP("Windows refuses to delete or replace a database file while it is open");
+#endif
         QVERIFY(QFile::remove(s.catalogue.path()));
 
         QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);

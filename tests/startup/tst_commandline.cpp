@@ -30,8 +30,16 @@ Run runClient(const QStringList &arguments)
     Run r;
     if (!p.waitForFinished(20000)) return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+#ifdef Q_OS_WIN
+    // The client writes its console lines in the system's code page, ended by CR LF.
+    const auto text = [](const QByteArray &bytes) {
+        return QString::fromLocal8Bit(bytes).replace(u"\r\n"_s, u"\n"_s);
+    };
+#else
+    const auto text = [](const QByteArray &bytes) { return QString::fromUtf8(bytes); };
+#endif
+    r.out = text(p.readAllStandardOutput());
+    r.err = text(p.readAllStandardError());
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "core/SettingsFile.h"
 #include "platform/Failure.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +10,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
 using namespace site;
+
+namespace {
+
+// "主机" as the system's code page writes it: UTF-8 here, code page 936 (as on a Chinese
+// Windows) under Windows.
+#ifdef Q_OS_WIN
+const QByteArray kHost("\xD6\xF7\xBB\xFA");
+#else
+const QByteArray kHost("主机");
+#endif
+
+} // namespace
 
 class TestSettingsFile : public QObject
 {
@@ -34,7 +49,17 @@ class TestSettingsFile : public QObject
     }
 
 private slots:
-    void cleanup() { QFile::remove(path()); }
+#ifdef Q_OS_WIN
+    // The file is in the system's ANSI code page; this test runs with a Chinese one.
+    void initTestCase()
+    {
+        QCOMPARE(GetACP(), 936u);
+    }
+#endif
+    void cleanup()
+    {
+        QFile::remove(path());
+    }
 
     void reading_data()
     {
@@ -54,9 +79,12 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("unix line ends")
             << QByteArray("a|b\n\nc|d\n") << QStringList{"a", "bc", "d"};
-        QTest::newRow("chinese") << QByteArray("主机|b\r\n") << QStringList{"主机", "b"};
+        QTest::newRow("chinese") << kHost + "|b\r\n" << QStringList{"主机", "b"};
+#ifndef Q_OS_WIN
+        // A byte-order mark belongs to UTF-8; an ANSI code page has none.
         QTest::newRow("an editor's byte-order mark")
             << QByteArray("\xEF\xBB\xBFh|b\r\n") << QStringList{"h", "b"};
+#endif
         QTest::newRow("field 6 differs, hand edited")
             << QByteArray("a|1|2|3|4|5|z\r\n") << QStringList{"a", "1", "2", "3", "4", "5", "z"};
     }
@@ -88,7 +116,7 @@ private slots:
         QTest::newRow("only the host")
             << QStringList{"h", "", "", "", "", ""} << QByteArray("h||||||h\r\n");
         QTest::newRow("chinese") << QStringList{"主机", "", "", "", "", ""}
-                                 << QByteArray("主机||||||主机\r\n");
+                                 << kHost + "||||||" + kHost + "\r\n";
     }
     void writing()
     {
@@ -114,8 +142,15 @@ private slots:
             << QStringList{"h", "", "a" + loneSurrogate, "", "", ""} << 2;
         QTest::newRow("byte-order mark opening the file")
             << QStringList{"  " + mark + "h", "", "", "", "", ""} << 0;
+#ifdef Q_OS_WIN
+        // Code page 936 holds neither a byte-order mark nor an emoji.
+        QTest::newRow("byte-order mark elsewhere, emoji, nul")
+            << QStringList{"h" + mark, mark + "m", u8"😀", QString(QChar(0)), "", ""} << 0;
+        QTest::newRow("emoji") << QStringList{"h", "", u8"😀", "", "", ""} << 2;
+#else
         QTest::newRow("byte-order mark elsewhere, emoji, nul")
             << QStringList{"h" + mark, mark + "m", u8"😀", QString(QChar(0)), "", ""} << -1;
+#endif
     }
     void refusesValuesThatWouldNotReadBack()
     {
@@ -182,6 +217,14 @@ private slots:
         QFile t(name);
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.write("token=secret");
+#ifdef Q_OS_WIN
+        // Windows is not asked whether the writer lives: a killed writer's temporary is one
+        // that has not changed for a minute.
+        QVERIFY(t.flush());
+        if (owner == "dead")
+            QVERIFY(t.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                                  QFileDevice::FileModificationTime));
+#endif
         t.close();
         SettingsFile(path()).writeLine({"h", "", "", "", "", ""});
         QCOMPARE(!QFileInfo::exists(name), removed);
