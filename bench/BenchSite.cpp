@@ -1,10 +1,10 @@
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
-#include "catalogue/EmbeddedSchema.h"
-#include "platform/Failure.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
+#include "catalogue/EmbeddedSchema.h"
+#include "platform/Failure.h"
 
 #include <QDateTime>
 #include <QDir>

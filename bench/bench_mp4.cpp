@@ -8,16 +8,17 @@
 //   bench_mp4 --client --drive-c DIR --config FILE     (one client run; used by the above)
 #include "BenchSite.h"
 #include "BenchSupport.h"
+#include "ClientMain.h"
 
-#include "platform/CredentialStore.h"
-#include "platform/Failure.h"
-#include "platform/ProgramStarter.h"
-#include "players/TvPlayerWindow.h"
-#include "core/AppContext.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
 #include "app/Fonts.h"
 #include "app/Startup.h"
+#include "core/AppContext.h"
+#include "platform/CredentialStore.h"
+#include "platform/Failure.h"
+#include "platform/ProgramStarter.h"
+#include "players/TvPlayerWindow.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -60,25 +61,9 @@ int runClient(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     QStringList arguments = QApplication::arguments();
     arguments.removeAll(QStringLiteral("--client"));
-    QString error;
-    const auto options = parseCommandLine(arguments, &error);
-    if (!options) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
-    std::unique_ptr<Client> client;
-    try {
-        client = makeClient(*options, std::make_unique<PrintingDialogs>());
-    } catch (const Failure &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
-    AppContext &ctx = *client->ctx;
-    if (runMain(ctx) != FirstWindow::TvPlayer) {
-        std::fprintf(stderr, "start-up did not open the TV player\n");
-        return 1;
-    }
-    auto *music = dynamic_cast<TvPlayerWindow *>(ctx.windows.find(QStringLiteral("music")));
+    const std::unique_ptr<Client> client = clientFromArguments(arguments);
+    if (!client) return 2;
+    auto *music = dynamic_cast<TvPlayerWindow *>(openTvPlayer(*client->ctx));
     auto *grid = music ? music->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
     auto *command5 = music ? music->findChild<QPushButton *>(QStringLiteral("Command5")) : nullptr;
     if (!grid || !command5) {
@@ -108,7 +93,7 @@ int runClient(int argc, char *argv[])
                          ? 0
                          : 1;
             // The caption's count comes when its worker is done; the list did not wait for it.
-            ctx.counts.waitForDone();
+            client->ctx->counts.waitForDone();
             QCoreApplication::processEvents();
             std::printf("count_ns %lld\n", static_cast<long long>(monotonicNs() - clickNs));
             std::printf("caption_after %s\n", qPrintable(command5->text()));

@@ -9,6 +9,7 @@
 //   click_ns        each click's own time on the interface thread (the first loads the module
 //                   and starts the engine)
 #include "BenchSupport.h"
+#include "ClientMain.h"
 
 #include "app/Client.h"
 #include "app/CommandLine.h"
@@ -58,25 +59,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("siteclient"));
 
-    QString error;
-    const auto options = parseCommandLine(QApplication::arguments(), &error);
-    if (!options) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
-    std::unique_ptr<Client> client;
-    try {
-        client = makeClient(*options, std::make_unique<bench::PrintingDialogs>());
-    } catch (const Failure &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    const std::unique_ptr<Client> client = bench::clientFromArguments(QApplication::arguments());
+    if (!client) return 2;
     AppContext &ctx = *client->ctx;
-    if (runMain(ctx) != FirstWindow::TvPlayer) {
-        std::fprintf(stderr, "start-up did not open the TV player\n");
-        return 1;
-    }
-    SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
+    SiteWindow *music = bench::openTvPlayer(ctx);
+    if (!music) return 1;
     auto *upload = music ? music->findChild<QPushButton *>(QStringLiteral("Command6")) : nullptr;
     if (!upload) {
         std::fprintf(stderr, "the TV player has no upload button\n");

@@ -7,17 +7,18 @@
 //   media_backend  the Qt Multimedia backend plugin mapped ("none" until the first title)
 //   multimedia the Qt Multimedia libraries mapped ("none" until the media module is loaded)
 #include "BenchSupport.h"
+#include "ClientMain.h"
 
+#include "app/Client.h"
+#include "app/CommandLine.h"
+#include "app/Fonts.h"
+#include "app/Startup.h"
+#include "core/AppContext.h"
 #include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
 #include "platform/SiteWindow.h"
-#include "core/AppContext.h"
-#include "app/Client.h"
-#include "app/CommandLine.h"
-#include "app/Fonts.h"
-#include "app/Startup.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -41,27 +42,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("siteclient"));
     const qint64 appNs = bench::monotonicNs();
 
-    QString error;
-    const auto options = parseCommandLine(QApplication::arguments(), &error);
-    if (!options) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 2;
-    }
-    std::unique_ptr<Client> client;
-    try {
-        client = makeClient(*options, std::make_unique<bench::PrintingDialogs>());
-    } catch (const Failure &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    const std::unique_ptr<Client> client = bench::clientFromArguments(QApplication::arguments());
+    if (!client) return 2;
     AppContext &ctx = *client->ctx;
 
     const qint64 runMainNs = bench::monotonicNs();
-    if (runMain(ctx) != FirstWindow::TvPlayer) {
-        std::fprintf(stderr, "start-up did not open the TV player\n");
-        return 1;
-    }
-    SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
+    SiteWindow *music = bench::openTvPlayer(ctx);
+    if (!music) return 1;
     auto *grid = music ? music->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
     if (!grid || !grid->model()) {
         std::fprintf(stderr, "the TV player has no grid\n");
