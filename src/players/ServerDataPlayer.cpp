@@ -55,19 +55,27 @@ QString countStatement(const QString &table, const RowFilter &rows)
 
 } // namespace
 
+ConnectionSource ServerDataPlayer::dataSource() const
+{
+    return {m_dataConnectionString, ctx().backend()};
+}
+
+void ServerDataPlayer::countInto(QPushButton *button, const QString &name, const QString &sql,
+                                 const QVariantList &params)
+{
+    countIntoCaption(ctx(), dataSource(), button, name, sql, params, name + QStringLiteral("（"),
+                     QStringLiteral("个）"));
+}
+
 void ServerDataPlayer::countRows(QPushButton *button, const QString &name, const QString &table,
                                  const RowFilter &rows)
 {
-    countIntoCaption(ctx(), {m_dataConnectionString, ctx().backend()}, button, name,
-                     countStatement(table, rows), rows.params, name + QStringLiteral("（"),
-                     QStringLiteral("个）"));
+    countInto(button, name, countStatement(table, rows), rows.params);
 }
 
 void ServerDataPlayer::countOf(QPushButton *button, const QString &name, const QString &written)
 {
-    countIntoCaption(ctx(), {m_dataConnectionString, ctx().backend()}, button, name,
-                     statementFor(dialect(), written), {}, name + QStringLiteral("（"),
-                     QStringLiteral("个）"));
+    countInto(button, name, statementFor(dialect(), written), {});
 }
 
 void ServerDataPlayer::rebuildTypeFilter()
@@ -152,9 +160,8 @@ void ServerDataPlayer::onFeaturedClicked(int index)
         setModeCaption(caption);
         showRows(QStringLiteral("Performance"), rows, featuredOrder(), QStringLiteral("pname"));
         ctx().counts.start(
-            {m_dataConnectionString, ctx().backend()},
-            countStatement(QStringLiteral("Performance"), rows), rows.params, this, ctx().dialogs,
-            featuredButton(index)->text(), [this, caption](const QString &count) {
+            dataSource(), countStatement(QStringLiteral("Performance"), rows), rows.params, this,
+            ctx().dialogs, featuredButton(index)->text(), [this, caption](const QString &count) {
                 if (ctx().musicCaption.text() != caption) return;
                 setModeCaption(caption + QStringLiteral(" >> 共") + count + QStringLiteral(" 个"));
             });

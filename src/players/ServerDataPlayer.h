@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BackgroundCount.h"
 #include "catalogue/Connection.h"
 #include "players/PlayerWindow.h"
 
@@ -82,6 +83,11 @@ protected:
     static RowFilter both(const RowFilter &a, const RowFilter &b);
 
 private:
+    // Where the counts' workers open their own connection to the server data.
+    ConnectionSource dataSource() const;
+    void countInto(QPushButton *button, const QString &name, const QString &sql,
+                   const QVariantList &params);
+
     QString m_dataConnectionString;
     Connection m_netconntv;
     QVariantList m_featuredSlots;
