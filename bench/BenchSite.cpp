@@ -35,19 +35,8 @@ bool execOrReport(QSqlQuery &q, const QString &sql)
 // Runs fn with a connection to the site's database; the connection is gone afterwards.
 bool withDatabase(const BenchSite &site, const std::function<bool(QSqlDatabase &)> &fn)
 {
-    bool ok = false;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnection));
-        db.setDatabaseName(site.databasePath);
-        if (db.open())
-            ok = fn(db);
-        else
-            std::fprintf(stderr, "bench data: cannot open %s\n", qPrintable(site.databasePath));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));
-    return ok;
+    return withDatabaseFile(site.databasePath,
+                            [&fn](QSqlDatabase &db, QSqlQuery &) { return fn(db); });
 }
 
 qint64 articleCount(const BenchSite &site)
@@ -179,6 +168,28 @@ bool ensureSite(const BenchSite &site, int articles, bool fresh)
     const bool ok =
         withDatabase(site, [articles](QSqlDatabase &db) { return fillArticles(db, articles); });
     if (ok) std::fprintf(stderr, "bench data: done in %.1f s\n", timer.elapsed() / 1000.0);
+    return ok;
+}
+
+bool withDatabaseFile(const QString &path,
+                      const std::function<bool(QSqlDatabase &, QSqlQuery &)> &fn)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kConnection));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = fn(db, q);
+            if (!ok && q.lastError().isValid())
+                std::fprintf(stderr, "bench data: %s\n", qPrintable(q.lastError().text()));
+        } else {
+            std::fprintf(stderr, "bench data: cannot open %s\n", qPrintable(path));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));
     return ok;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QSqlDatabase;
+class QSqlQuery;
 
 namespace site {
 struct Client;
@@ -33,6 +37,10 @@ QString defaultSiteRoot(int articles);
 bool ensureSite(const BenchSite &site, int articles, bool fresh);
 // The server-data database beside the catalogue (its schema, no rows) unless it is there.
 bool ensureServerData(const BenchSite &site);
+// Runs fn with a connection to an SQLite file and a query on it, and prints the query's error
+// when fn fails; the connection is gone afterwards.
+bool withDatabaseFile(const QString &path,
+                      const std::function<bool(QSqlDatabase &, QSqlQuery &)> &fn);
 // Points the settings row at another TV server (an empty TV list when no row lies on it).
 bool setTvIp(const BenchSite &site, const QString &tvIp);
 // A client on the site as main makes it, its boxes printed; null (and printed why) on failure.

@@ -65,18 +65,7 @@ QStringList hostileValues(const QString &markerFolder)
 
 bool fill(const QString &path, const std::function<bool(QSqlQuery &)> &fn)
 {
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), path);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = fn(q);
-            if (!ok) std::fprintf(stderr, "bench data: %s\n", qPrintable(q.lastError().text()));
-        }
-    }
-    QSqlDatabase::removeDatabase(path);
-    return ok;
+    return withDatabaseFile(path, [&fn](QSqlDatabase &, QSqlQuery &q) { return fn(q); });
 }
 
 bool addHostileRows(const BenchSite &site, const QStringList &values, const QString &avTag)

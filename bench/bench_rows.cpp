@@ -48,27 +48,10 @@ QString serverDataPath(const BenchSite &site)
     return QFileInfo(site.databasePath).absolutePath() + QStringLiteral("/kqserver_data.sqlite");
 }
 
-bool withFile(const QString &path, const std::function<bool(QSqlDatabase &, QSqlQuery &)> &fn)
-{
-    bool ok = false;
-    const QString name = QStringLiteral("bench-rows-") + path;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = fn(db, q);
-            if (!ok) std::fprintf(stderr, "bench data: %s\n", qPrintable(q.lastError().text()));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 qint64 rowCount(const QString &path, const QString &table)
 {
     qint64 n = -1;
-    withFile(path, [&](QSqlDatabase &, QSqlQuery &q) {
+    withDatabaseFile(path, [&](QSqlDatabase &, QSqlQuery &q) {
         if (q.exec(QStringLiteral("select count(*) from ") + table) && q.next())
             n = q.value(0).toLongLong();
         return true;
@@ -80,7 +63,7 @@ qint64 rowCount(const QString &path, const QString &table)
 bool fillTable(const QString &path, const QString &insert, int rows,
                const std::function<QVariantList(int)> &bind)
 {
-    return withFile(path, [&](QSqlDatabase &db, QSqlQuery &q) {
+    return withDatabaseFile(path, [&](QSqlDatabase &db, QSqlQuery &q) {
         if (!q.exec(QStringLiteral("pragma synchronous=off")) || !db.transaction()) return false;
         if (!q.prepare(insert)) return false;
         for (int i = 0; i < rows; ++i) {
@@ -108,7 +91,7 @@ bool ensureBigTables(const BenchSite &site, int rows, const QString &videoTag, c
     if (rowCount(site.databasePath, QStringLiteral("cloud_tessavane_com")) != rows) {
         std::printf("writing %d rows of my music...\n", rows);
         std::fflush(stdout);
-        if (!withFile(
+        if (!withDatabaseFile(
                 site.databasePath,
                 [](QSqlDatabase &, QSqlQuery &q) {
                     return q.exec(QStringLiteral("delete from cloud_tessavane_com")) &&
@@ -129,24 +112,24 @@ bool ensureBigTables(const BenchSite &site, int rows, const QString &videoTag, c
     if (rowCount(data, QStringLiteral("usermusic")) != rows) {
         std::printf("writing %d music rows and %d video rows of the server data...\n", rows, rows);
         std::fflush(stdout);
-        if (!withFile(data,
-                      [](QSqlDatabase &, QSqlQuery &q) {
-                          if (!q.exec(QStringLiteral("delete from usermusic")) ||
-                              !q.exec(QStringLiteral("delete from Performance")) ||
-                              !q.exec(QStringLiteral("delete from Class")))
-                              return false;
-                          // The favourites switch, the type filter and featured directories.
-                          for (const char *row :
-                               {"(949, 0, 'favourites', '开放')", "(1002, 0, '', '')",
-                                "(11, 993, '精选一', '')", "(12, 993, '精选二', '')",
-                                "(21, 1073, '类一', '')", "(22, 1073, '类二', '')"}) {
-                              if (!q.exec(QStringLiteral("insert into Class (Classid, ParentID, "
-                                                         "ClassName, LinkUrl) values ") +
-                                          QString::fromUtf8(row)))
-                                  return false;
-                          }
-                          return true;
-                      }) ||
+        if (!withDatabaseFile(
+                data,
+                [](QSqlDatabase &, QSqlQuery &q) {
+                    if (!q.exec(QStringLiteral("delete from usermusic")) ||
+                        !q.exec(QStringLiteral("delete from Performance")) ||
+                        !q.exec(QStringLiteral("delete from Class")))
+                        return false;
+                    // The favourites switch, the type filter and featured directories.
+                    for (const char *row : {"(949, 0, 'favourites', '开放')", "(1002, 0, '', '')",
+                                            "(11, 993, '精选一', '')", "(12, 993, '精选二', '')",
+                                            "(21, 1073, '类一', '')", "(22, 1073, '类二', '')"}) {
+                        if (!q.exec(QStringLiteral("insert into Class (Classid, ParentID, "
+                                                   "ClassName, LinkUrl) values ") +
+                                    QString::fromUtf8(row)))
+                            return false;
+                    }
+                    return true;
+                }) ||
             !fillTable(data,
                        QStringLiteral("insert into usermusic (t, musicname, musicurl, addtime, "
                                       "do1, UserId, lb) values ('music', ?, ?, ?, ?, ?, '3MB')"),
@@ -290,7 +273,7 @@ int main(int argc, char *argv[])
         return 1;
     // Files written by an older build get the schema's indexes too.
     for (const QString &path : {site.databasePath, serverDataPath(site)}) {
-        const bool ok = withFile(path, [](QSqlDatabase &db, QSqlQuery &) {
+        const bool ok = withDatabaseFile(path, [](QSqlDatabase &db, QSqlQuery &) {
             try {
                 createEmbeddedSchema(db);
                 return true;
