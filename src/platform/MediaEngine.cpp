@@ -10,14 +10,20 @@ namespace {
 MediaEngine *g_engine = nullptr;
 bool g_warmed = false;
 
-} // namespace
-
-std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &events)
+// The module's engine, loaded the first time. Throws Failure when it cannot load.
+MediaEngine &engine()
 {
     if (!g_engine)
         g_engine = qobject_cast<MediaEngine *>(loadModule(
             QStringLiteral("siteclient_media"), QStringLiteral("媒体模块"), SITE_MEDIA_ENGINE_IID));
-    return g_engine->createBackend(parent, events);
+    return *g_engine;
+}
+
+} // namespace
+
+std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &events)
+{
+    return engine().createBackend(parent, events);
 }
 
 bool mediaModuleLoaded()
@@ -29,16 +35,14 @@ void warmMediaEngine()
 {
     if (g_warmed) return;
     g_warmed = true;
+    MediaEngine *warmed = nullptr;
     try {
-        if (!g_engine)
-            g_engine = qobject_cast<MediaEngine *>(loadModule(QStringLiteral("siteclient_media"),
-                                                              QStringLiteral("媒体模块"),
-                                                              SITE_MEDIA_ENGINE_IID));
+        warmed = &engine();
     } catch (const Failure &) {
         // Told when a title is played.
         return;
     }
-    if (g_engine) g_engine->prepare();
+    warmed->prepare();
 }
 
 } // namespace site
