@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/CommandLine.h"
+#include "core/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStarter.h"
-#include "core/AppContext.h"
-#include "app/CommandLine.h"
 
 #include <QString>
 #include <memory>
@@ -25,6 +25,9 @@ struct Client
 // caller's, message boxes are Qt's. Throws Failure on a bad configuration.
 std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
                                    std::unique_ptr<Dialogs> dialogs = nullptr);
+
+// Loads Qt's image format plugins in the calling thread.
+void loadImageReaders();
 
 // Qt 6.4 aborts when the chosen media backend cannot load; chooses one that plays headless.
 void chooseMediaBackend();

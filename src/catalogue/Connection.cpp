@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
@@ -94,6 +95,14 @@ QString Connection::embeddedPath(const QString &connectionString, const QString 
     const QString database = connectionStringValue(connectionString, QStringLiteral("database"));
     return folder + QLatin1Char('/') + server + QLatin1Char('/') + database +
            QStringLiteral(".sqlite");
+}
+
+void Connection::loadDriver(const CatalogueBackend &backend)
+{
+    const QString name = QStringLiteral("site-driver-%1").arg(quintptr(QThread::currentThreadId()));
+    QSqlDatabase::addDatabase(
+        backend.embedded ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), name);
+    QSqlDatabase::removeDatabase(name);
 }
 
 void Connection::open(const QString &connectionString, const CatalogueBackend &backend)

@@ -28,6 +28,11 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // Loads the backend's database driver (a plugin and its client library) in the calling
+    // thread, whichever it is: done on a worker, the first open on the window thread finds it
+    // loaded.
+    static void loadDriver(const CatalogueBackend &backend);
+
     // Throws Failure (the password masked) when the database cannot be opened. An embedded
     // database that does not exist fails and is never created by opening.
     void open(const QString &connectionString, const CatalogueBackend &backend);

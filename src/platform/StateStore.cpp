@@ -28,23 +28,32 @@ QString asideName(const QString &path)
 // QSettings replaces its file through a temporary "<name>.XXXXXX" (six letters) beside it, under
 // the lock "<name>.lock". A write that was killed leaves both; while we hold the lock no writer is
 // at work, so every such temporary is stale.
+QStringList temporariesOf(const QString &path)
+{
+    const QFileInfo file(path);
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));
+    const QString aside = QFileInfo(asideName(path)).fileName();
+    QStringList found = file.absoluteDir().entryList({file.fileName() + QStringLiteral(".??????")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    found.removeIf(
+        [&](const QString &name) { return name == aside || !temporary.match(name).hasMatch(); });
+    return found;
+}
+
 void clearStaleTemporaries(const QString &path)
 {
+    // Taking the lock syncs its file to disk, which on a busy disk costs start-up tens of
+    // milliseconds: look first, and lock only when there is something to clear.
+    if (temporariesOf(path).isEmpty()) return;
     QLockFile lock(path + QStringLiteral(".lock"));
     // A lock whose writer is gone is taken over at once; one killed before it named its writer
     // (an empty file) only by its age. A living writer names itself within microseconds.
     lock.setStaleLockTime(1000);
     if (!lock.tryLock(2000)) return;
-    const QFileInfo file(path);
-    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.[A-Za-z]{6}")));
-    const QString aside = QFileInfo(asideName(path)).fileName();
-    QDir dir = file.absoluteDir();
-    const QStringList found = dir.entryList({file.fileName() + QStringLiteral(".??????")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : found) {
-        if (name != aside && temporary.match(name).hasMatch()) dir.remove(name);
-    }
+    QDir dir = QFileInfo(path).absoluteDir();
+    for (const QString &name : temporariesOf(path))
+        dir.remove(name);
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <cstdio>
@@ -67,6 +69,29 @@ private slots:
             // Opening never creates what is missing.
             QVERIFY(!QFileInfo::exists(Connection::embeddedPath(cs, fixture.folder())));
         }
+    }
+
+    // The driver loaded ahead on a worker leaves no connection of its own behind, and the
+    // window thread's opening then works as before.
+    void driverLoadedOnAWorker()
+    {
+        CatalogueFixture fixture;
+        const QStringList before = QSqlDatabase::connectionNames();
+        QThread *worker = QThread::create([&fixture] {
+            Connection::loadDriver(embedded(fixture.folder()));
+            Connection::loadDriver(CatalogueBackend{false, QString()});
+        });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+        QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
+        Connection c;
+        c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+               embedded(fixture.folder()));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select count(*) from class where classid=?"), {1381}).toInt(),
+            1);
     }
 
     void statementsWithParameters()
