@@ -130,13 +130,20 @@ RunResult runProgram(const QStringList &argv, const QStringList &extraEnv, const
 
 QString outputValue(const QString &outPath, const QString &key)
 {
+    const QStringList values = outputValues(outPath, key);
+    return values.isEmpty() ? QString() : values.first();
+}
+
+QStringList outputValues(const QString &outPath, const QString &key)
+{
     QFile f(outPath);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     const QByteArray prefix = key.toUtf8() + ' ';
+    QStringList values;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix)) return QString::fromUtf8(line.mid(prefix.size())).trimmed();
+        if (line.startsWith(prefix)) values << QString::fromUtf8(line.mid(prefix.size())).trimmed();
     }
-    return {};
+    return values;
 }
 
 namespace {

@@ -38,6 +38,8 @@ RunResult runProgram(const QStringList &argv, const QStringList &extraEnv, const
                      bool passStartTime = false);
 // "key value" lines of a program's output.
 QString outputValue(const QString &outPath, const QString &key);
+// Every value of that key, in the order printed.
+QStringList outputValues(const QString &outPath, const QString &key);
 
 // A benchmark's command-line option: "--name value" read into a number or a text, or "--name"
 // alone setting a flag.

@@ -72,12 +72,13 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("out.txt"));
 
-    std::vector<double> bare, first, second;
+    std::vector<double> bare, again, first, second;
     // One run of each first, not counted: the files and libraries into the page cache.
     for (int i = -1; i < runs; ++i) {
         const RunResult b =
             runProgram({dir + QStringLiteral("/bench_pages_bare"), url}, env, out, true);
         const QString bareNs = outputValue(out, QStringLiteral("page_ns"));
+        const QString againNs = outputValue(out, QStringLiteral("again_ns"));
         const RunResult c = runProgram({clientProgram, QStringLiteral("--drive-c"), site.driveC,
                                         QStringLiteral("--config"), site.configFile},
                                        env, out, true);
@@ -89,14 +90,20 @@ int main(int argc, char *argv[])
         }
         if (i < 0) continue;
         bare.push_back(bareNs.toDouble() / 1e6);
+        again.push_back(againNs.toDouble() / 1e6);
         first.push_back(firstNs.toDouble() / 1e6);
         second.push_back(secondNs.toDouble() / 1e6);
+        const QStringList clicks = outputValues(out, QStringLiteral("click_ns"));
+        const QStringList ahead = outputValues(out, QStringLiteral("made_ahead"));
         std::printf("run %d: bare view %.1f ms, first page %.1f ms, second page %.1f ms "
-                    "(engine loaded before the click: %s)\n",
+                    "(engine loaded before the click: %s; second click %.1f ms on the interface "
+                    "thread, page made ahead: %s)\n",
                     i + 1, bare.back(), first.back(), second.back(),
                     outputValue(out, QStringLiteral("engine_at_click")) == QLatin1String("1")
                         ? "yes"
-                        : "no");
+                        : "no",
+                    clicks.size() > 1 ? clicks.at(1).toDouble() / 1e6 : -1.0,
+                    ahead.size() > 1 && ahead.at(1) == QLatin1String("1") ? "yes" : "no");
         std::fflush(stdout);
     }
     const double bareMs = median(bare);
@@ -105,6 +112,9 @@ int main(int argc, char *argv[])
     std::printf("bare QWebEngineView program: median %.1f ms, min %.1f ms from its start to the "
                 "page loaded\n",
                 bareMs, minimum(bare));
+    std::printf("the same page loaded again in that view, its renderer running: median %.1f ms, "
+                "min %.1f ms\n",
+                median(again), minimum(again));
     std::printf("client: first page median %.1f ms (min %.1f), second page median %.1f ms "
                 "(min %.1f), from the click\n",
                 firstMs, minimum(first), secondMs, minimum(second));

@@ -190,7 +190,7 @@ QAbstractItemView *gridOf(QWidget *window)
 }
 
 // From the click on 全部 until the grid has painted rows: the time the user waits for the list.
-double timeAllMusic(QWidget *window)
+double timeAllMusic(QWidget *window, double *clickMs)
 {
     auto *button = window->findChild<QPushButton *>(QStringLiteral("Command3"));
     QAbstractItemView *grid = gridOf(window);
@@ -208,6 +208,8 @@ double timeAllMusic(QWidget *window)
     grid->viewport()->installEventFilter(&watch);
     const qint64 t0 = monotonicNs();
     button->click();
+    // The click runs the statement and fetches the model's first rows; the paint comes after.
+    *clickMs = (monotonicNs() - t0) / 1e6;
     grid->viewport()->update();
     while (watch.paintedNs == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -216,14 +218,14 @@ double timeAllMusic(QWidget *window)
     return (watch.paintedNs - t0) / 1e6;
 }
 
-double shellTime(const QString &path, int runs)
+double shellTime(const QString &path, int runs, const QString &statement)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite3.isEmpty()) {
         std::fprintf(stderr, "the sqlite3 shell is not installed\n");
         return -1;
     }
-    const QString sql = QString::fromUtf8(kAllMusicList) + QStringLiteral(" limit 256;");
+    const QString sql = statement;
     std::vector<double> times;
     for (int i = 0; i <= runs; ++i) {
         const RunResult r = runProgram({sqlite3, path, sql}, {}, QString());
@@ -284,7 +286,11 @@ int main(int argc, char *argv[])
         });
         if (!ok) return 1;
     }
-    const double shellMs = shellTime(serverDataPath(site), runs);
+    const double shellMs =
+        shellTime(serverDataPath(site), runs,
+                  QString::fromUtf8(kAllMusicList) + QStringLiteral(" limit 256;"));
+    // The shell's own start, opening the file and reading its schema, without the statement.
+    const double shellStartMs = shellTime(serverDataPath(site), runs, QStringLiteral("select 1;"));
 
     LatenessProbe probe;
     probe.start();
@@ -315,7 +321,7 @@ int main(int argc, char *argv[])
           QStringLiteral("Command7(0)")}},
         {QStringLiteral("mp3"), {QStringLiteral("do1"), QStringLiteral("Command11")}},
     };
-    std::vector<double> allMusic;
+    std::vector<double> allMusic, allMusicClick;
     for (const auto &[name, buttons] : windows) {
         QPointer<QWidget> w;
         if (name != QStringLiteral("music")) {
@@ -364,12 +370,14 @@ int main(int argc, char *argv[])
         }
         if (name == QStringLiteral("musickqserver_data_Data")) {
             for (int i = 0; i < runs; ++i) {
-                const double ms = timeAllMusic(w);
+                double clickMs = 0;
+                const double ms = timeAllMusic(w, &clickMs);
                 if (ms < 0) {
                     std::fprintf(stderr, "the all-music list showed no rows\n");
                     return 1;
                 }
                 allMusic.push_back(ms);
+                allMusicClick.push_back(clickMs);
                 while (!ctx.counts.waitForDone(0))
                     spin(20);
                 spin(settle);
@@ -394,7 +402,12 @@ int main(int argc, char *argv[])
     std::printf("server-data all-music list, click to first rows painted: median %.1f ms, min "
                 "%.1f ms (%zu runs)\n",
                 listMs, minimum(allMusic), allMusic.size());
-    std::printf("sqlite3 shell, the same statement limit 256: median %.1f ms\n", shellMs);
+    std::printf("  of which the click (statement, first rows into the model): median %.1f ms; "
+                "the rest is the grid's paint\n",
+                median(allMusicClick));
+    std::printf("sqlite3 shell, the same statement limit 256: median %.1f ms; the shell with "
+                "\"select 1\" (its start, the file opened): median %.1f ms\n",
+                shellMs, shellStartMs);
     std::printf("longest time the interface did not answer: %.1f ms (%s)\n", worst,
                 qPrintable(worstStep));
     if (shellMs > 0) {

@@ -21,9 +21,22 @@ int main(int argc, char *argv[])
     QWebEngineView view;
     view.resize(800, 600);
     int result = 1;
+    // Loaded once from the program's start, then once more in the same view, its renderer
+    // running: what the engine itself needs for a page when nothing is left to start.
+    qint64 againNs = 0;
     QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&](bool ok) {
-        std::printf("page_ns %lld\n", static_cast<long long>(site::bench::monotonicNs() - t0));
+        const qint64 now = site::bench::monotonicNs();
         result = ok ? 0 : 1;
+        if (againNs == 0) {
+            std::printf("page_ns %lld\n", static_cast<long long>(now - t0));
+            if (!ok) return QApplication::exit(result);
+            QTimer::singleShot(500, &view, [&] {
+                againNs = site::bench::monotonicNs();
+                view.load(QUrl(app.arguments().at(1)));
+            });
+            return;
+        }
+        std::printf("again_ns %lld\n", static_cast<long long>(now - againNs));
         QApplication::exit(result);
     });
     view.show();
