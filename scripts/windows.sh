@@ -401,6 +401,8 @@ INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
 for f in siteclient.exe siteclient-demo-gen.exe Qt6Core.dll platforms/qwindows.dll \
          platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
          styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+         siteclient_media.dll Qt6Multimedia.dll Qt6MultimediaWidgets.dll \
+         multimedia/windowsmediaplugin.dll \
          Uninstall.exe; do
   [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
 done
