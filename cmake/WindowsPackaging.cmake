@@ -5,7 +5,12 @@ set(SITECLIENT_WINDOWS_NAME "tessavane 云客户端")
 
 install(TARGETS siteclient siteclient-demo-gen RUNTIME DESTINATION .)
 
-foreach(module Core Gui Widgets Sql Network)
+set(SITECLIENT_WINDOWS_QT Core Gui Widgets Sql Network)
+if(TARGET siteclient_media)
+  # The media module's Qt Multimedia; its Windows back end (Media Foundation) is a plugin.
+  list(APPEND SITECLIENT_WINDOWS_QT Multimedia MultimediaWidgets)
+endif()
+foreach(module ${SITECLIENT_WINDOWS_QT})
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)
 endforeach()
 # Qt's plugins the client loads: the Windows platform and its style, the two SQL drivers, and the
@@ -16,6 +21,9 @@ set(SITECLIENT_WINDOWS_PLUGINS
   styles QWindowsVistaStylePlugin
   sqldrivers QSQLiteDriverPlugin
   sqldrivers QODBCDriverPlugin)
+if(TARGET siteclient_media)
+  list(APPEND SITECLIENT_WINDOWS_PLUGINS multimedia QWindowsMediaPlugin)
+endif()
 while(SITECLIENT_WINDOWS_PLUGINS)
   list(POP_FRONT SITECLIENT_WINDOWS_PLUGINS folder plugin)
   install(FILES $<TARGET_FILE:Qt6::${plugin}> DESTINATION ${folder})

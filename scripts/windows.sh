@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Windows build, made on Debian: installs the MinGW-w64 cross tools, cross-builds Qt for
-# Windows once from Debian's own qtbase source into a cache outside the checkout, then builds the
-# client and the demo generator for Windows and makes the installer build-windows/
-# siteclient-VERSION-win64.exe (NSIS, through CPack).
+# Windows once from Debian's own qtbase source into a cache outside the checkout, and Qt Multimedia
+# (with its Windows Media Foundation back end) against it into a cache of its own, then builds the
+# client, its media module and the demo generator for Windows and makes the installer
+# build-windows/siteclient-VERSION-win64.exe (NSIS, through CPack).
 #
 #   scripts/windows.sh [--qt DIR] [--qt-only] [--check]
 #
-#   --qt DIR    use a Qt for Windows that is already built (DIR holds bin/, lib/cmake/Qt6/ ...)
-#   --qt-only   stop once the Qt cache is complete (prints its folder)
+#   --qt DIR    use a Qt for Windows that is already built (DIR holds bin/, lib/cmake/Qt6/ ...);
+#               Qt Multimedia is still built here, against DIR, into a cache of its own
+#   --qt-only   stop once the Qt caches are complete (prints the qtbase folder)
 #   --check     also build the Windows tests, install the installer silently into a fresh Wine
 #               prefix and run the tests there against the installed DLLs and plugins; fails
 #               when any test fails
@@ -16,6 +18,9 @@
 # hash of the Qt part of this script, the toolchain file and the versions of the packages it is
 # made from. It counts as complete only once its stamp file "complete" exists (written last);
 # a stopped build carries on where it stopped when the script is run again.
+# Qt Multimedia's cache is .../siteclient/qtmultimedia-6.4.2-mingw-HASH, HASH covering the
+# multimedia part of this script, the toolchain file, the package versions and the Qt it is built
+# against; it has a "complete" stamp of its own.
 # Long steps run under nice; JOBS (default: the number of cores) sets the build's parallelism.
 set -euo pipefail
 
@@ -48,6 +53,7 @@ TOOL_PACKAGES=(
   wine64 wine nsis tcl xvfb xauth
   build-essential cmake ninja-build dpkg-dev xz-utils
   qt6-base-dev qt6-base-dev-tools
+  qt6-shader-baker qt6-shadertools-dev
 )
 
 install_tools() {
@@ -213,14 +219,117 @@ qt_cache_dir() {
   echo "$CACHE_ROOT/qt-$QT_VERSION-mingw-$hash"
 }
 
+# >>> multimedia part: everything from here to the closing mark goes into its cache's hash
+MM_TARGETS=(Multimedia MultimediaWidgets QWindowsMediaPlugin)
+# The shaders are baked by the host's qsb; Qt's build functions for them come from the host's
+# ShaderTools package, as no part of ShaderTools goes into the Windows build.
+# FindWMF asks for Mf, Mfplat ... by those names; MinGW-w64's libraries are all lower case.
+MINGW_LIB=/usr/x86_64-w64-mingw32/lib
+MM_CONFIGURE=(
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQt6ShaderTools_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6ShaderTools
+  -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  -DFEATURE_spatialaudio=OFF -DFEATURE_wmf=ON
+  -DWMF_MF_LIBRARY=$MINGW_LIB/libmf.a -DWMF_MFUUID_LIBRARY=$MINGW_LIB/libmfuuid.a
+  -DWMF_MFPLAT_LIBRARY=$MINGW_LIB/libmfplat.a -DWMF_MFCORE_LIBRARY=$MINGW_LIB/libmfcore.a
+  -DWMF_PROPSYS_LIBRARY=$MINGW_LIB/libpropsys.a
+)
+
+# Builds Qt Multimedia against the Qt for Windows in $2 and installs it into $1/qt.
+build_multimedia() {
+  local dir=$1 qt=$2
+  local src="$dir/qtmultimedia" build="$dir/build" prefix="$dir/qt"
+  if [ ! -f "$src/.prepared" ]; then
+    rm -rf "$src" "$src.work" && mkdir -p "$src.work"
+    (cd "$src.work" && apt-get "${APT_OPTS[@]}" source --download-only \
+        "qt6-multimedia=$MM_SRC_VERSION")
+    dpkg-source -x "$src.work"/qt6-multimedia_*.dsc "$src.work/qtmultimedia" > "$src.work/unpack.log"
+    # The Windows code includes Mferror.h, InitGuid.h, QUrl.h ...; MinGW-w64's and Qt's headers
+    # are lower case, and this file system minds the case.
+    local f h lower
+    while IFS= read -r f; do
+      for h in $(grep -oE '#[[:space:]]*include[[:space:]]*[<"][^>"]*[A-Z][^>"]*\.h[>"]' "$f" |
+                 sed -E 's/.*[<"]([^>"]*)[>"]/\1/' | sort -u); do
+        lower=$(printf '%s' "$h" | tr 'A-Z' 'a-z')
+        if [ ! -f "/usr/x86_64-w64-mingw32/include/$h" ] &&
+           { [ -f "/usr/x86_64-w64-mingw32/include/$lower" ] ||
+             [ -f "$qt/include/QtCore/$lower" ]; }; then
+          sed -i -E "s@(#[[:space:]]*include[[:space:]]*[<\"])$h([>\"])@\\1$lower\\2@" "$f"
+        fi
+      done
+    done < <(find "$src.work/qtmultimedia/src/multimedia/windows" \
+                  "$src.work/qtmultimedia/src/plugins/multimedia/windows" -name '*.cpp' -o -name '*.h')
+    # The camera's image capture saves through Qt Concurrent, which the qtbase here leaves out:
+    # it saves in place instead.
+    f="$src.work/qtmultimedia/src/plugins/multimedia/windows/mediacapture/qwindowsimagecapture.cpp"
+    grep -q '^#include <QtConcurrent/qtconcurrentrun.h>$' "$f" &&
+      grep -q '(void)QtConcurrent::run(&QWindowsImageCapture::saveImage, this,$' "$f" ||
+      die "the Qt Concurrent lines were not found in $f"
+    sed -i -e '/^#include <QtConcurrent\/qtconcurrentrun.h>$/d' \
+      -e 's/(void)QtConcurrent::run(&QWindowsImageCapture::saveImage, this,$/saveImage(/' "$f"
+    mv "$src.work/qtmultimedia" "$src" && rm -rf "$src.work"
+    touch "$src/.prepared"
+  fi
+  if [ ! -f "$build/.configured" ]; then
+    rm -rf "$build"
+    log "configuring qtmultimedia $QT_VERSION for x86_64-w64-mingw32"
+    nice -n 19 cmake -G Ninja -S "$src" -B "$build" \
+      -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
+      -DCMAKE_INSTALL_PREFIX="$prefix" "${MM_CONFIGURE[@]}" > "$dir/configure.log" 2>&1 ||
+      die "configuring Qt Multimedia failed: $dir/configure.log"
+    grep -Eq 'Windows Media Foundation \.+ yes' "$build/config.summary" ||
+      die "Qt Multimedia was configured without Windows Media Foundation: $dir/configure.log"
+    touch "$build/.configured"
+  fi
+  log "building ${MM_TARGETS[*]} and the rest of qtmultimedia's default targets (-j$JOBS)"
+  nice -n 19 cmake --build "$build" --parallel "$JOBS" --target "${MM_TARGETS[@]}"
+  nice -n 19 cmake --build "$build" --parallel "$JOBS"
+  log "installing into $prefix"
+  cmake --install "$build" > "$dir/install.log"
+  date -u +%FT%TZ > "$dir/complete"
+}
+# <<< multimedia part
+
+# Qt Multimedia for the Qt for Windows in $QT_PREFIX, built once; sets MM_PREFIX.
+ensure_multimedia() {
+  MM_SRC_VERSION=$(src_version qt6-multimedia)
+  case "$MM_SRC_VERSION" in
+    "$QT_VERSION"*) ;;
+    *) die "the qt6-multimedia source is ${MM_SRC_VERSION:-missing}, not $QT_VERSION" ;;
+  esac
+  local versions hash dir
+  versions="qt6-multimedia-src=$MM_SRC_VERSION"
+  versions+=" qt6-shadertools-dev=$(pkg_version qt6-shadertools-dev)"
+  versions+=" qt6-shader-baker=$(pkg_version qt6-shader-baker)"
+  versions+=" g++-mingw-w64-x86-64-posix=$(pkg_version g++-mingw-w64-x86-64-posix)"
+  versions+=" mingw-w64-common=$(pkg_version mingw-w64-common)"
+  # The Qt it is built against: its folder and, for the cache, the time it was completed.
+  versions+=" qt=$QT_PREFIX $(cat "$QT_PREFIX/../complete" 2>/dev/null || true)"
+  hash=$( { sed -n '/^# >>> multimedia part/,/^# <<< multimedia part/p' "$SELF"; cat "$TOOLCHAIN"
+            echo "$versions"; } | sha256sum | cut -c1-12)
+  dir="$CACHE_ROOT/qtmultimedia-$QT_VERSION-mingw-$hash"
+  MM_PREFIX="$dir/qt"
+  if [ -f "$dir/complete" ]; then
+    log "Qt Multimedia for Windows: $MM_PREFIX (cached)"
+    return
+  fi
+  mkdir -p "$dir"
+  exec 8> "$dir/.lock"
+  flock -n 8 || die "another run is building $dir"
+  log "Qt Multimedia for Windows: building into $dir"
+  build_multimedia "$dir" "$QT_PREFIX"
+  log "Qt Multimedia for Windows: $MM_PREFIX (complete)"
+}
+
 # ---------------------------------------------------------------------------------------------
 install_tools
 
+private_apt_update
 if [ -n "$QT_GIVEN" ]; then
   QT_PREFIX="$QT_GIVEN"
   [ -f "$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" ] || die "$QT_PREFIX is not a Qt for Windows"
 else
-  private_apt_update
   # The host tools are Debian's Qt, so the Windows Qt is made from the very same version.
   QT_SRC_VERSION=$(pkg_version qt6-base-dev)
   case "$QT_SRC_VERSION" in "$QT_VERSION"*) ;; *) die "host Qt is $QT_SRC_VERSION, not $QT_VERSION" ;; esac
@@ -240,6 +349,8 @@ else
   fi
 fi
 
+ensure_multimedia
+
 if [ "$QT_ONLY" -eq 1 ]; then
   echo "$QT_PREFIX"
   exit 0
@@ -254,6 +365,7 @@ nice -n 19 cmake -G Ninja -S "$ROOT" -B "$BUILD" \
   -DCMAKE_TOOLCHAIN_FILE="$QT_PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$MM_PREFIX" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$([ "$CHECK" -eq 1 ] && echo ON || echo OFF)" \
   -DSITECLIENT_BENCH=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine > "$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log" >&2; die "configuring the client failed"; }
@@ -289,6 +401,8 @@ INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
 for f in siteclient.exe siteclient-demo-gen.exe Qt6Core.dll platforms/qwindows.dll \
          platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
          styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+         siteclient_media.dll Qt6Multimedia.dll Qt6MultimediaWidgets.dll \
+         multimedia/windowsmediaplugin.dll \
          Uninstall.exe; do
   [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
 done

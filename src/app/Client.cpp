@@ -49,9 +49,11 @@ void loadImageReaders()
 
 void chooseMediaBackend()
 {
+#ifndef Q_OS_WIN
     // GStreamer's backend comes with Qt Multimedia and, unlike 6.4's FFmpeg backend, plays
-    // without a sound device.
+    // without a sound device. Windows has Media Foundation's, which Qt takes on its own.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
+#endif
 }
 
 } // namespace site

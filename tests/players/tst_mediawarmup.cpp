@@ -11,18 +11,33 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace site;
 using namespace site::test;
 
 namespace {
 
+#ifdef Q_OS_WIN
+bool multimediaLoaded()
+{
+    return GetModuleHandleW(L"Qt6Multimedia.dll") != nullptr;
+}
+#else
 // True when a library whose file name holds the fragment is mapped into this process.
 bool mapped(const QByteArray &fragment)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(fragment);
 }
+
+bool multimediaLoaded()
+{
+    return mapped("libQt6Multimedia");
+}
+#endif
 
 } // namespace
 
@@ -50,13 +65,15 @@ private slots:
         QVERIFY(music);
         // Nothing of it before the window has painted.
         QVERIFY(!mediaModuleLoaded());
-        QVERIFY(!mapped("libQt6Multimedia"));
+        QVERIFY(!multimediaLoaded());
 
         // Then, with no title played, the module and the framework's container and decoder
-        // plugins come in.
+        // plugins come in (on Windows the framework is the system's Media Foundation).
         QTRY_VERIFY_WITH_TIMEOUT(mediaModuleLoaded(), 10000);
-        QVERIFY(mapped("libQt6Multimedia"));
+        QVERIFY(multimediaLoaded());
+#ifndef Q_OS_WIN
         QTRY_VERIFY_WITH_TIMEOUT(mapped("libgstisomp4") && mapped("libgstlibav"), 20000);
+#endif
         QVERIFY(server.requests.isEmpty());
         QVERIFY(music->findChild<QWidget *>(QStringLiteral("screen")));
         QVERIFY(t.dialogs.shown.isEmpty());

@@ -2,6 +2,7 @@
 // reports, the reasons it gives, a title on its way while the server has not answered, and the
 // automatic advance moving on when a title ends.
 #include "PlayStates.h"
+#include "app/Client.h"
 #include "catalogue/ConnectionString.h"
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMediaFormat>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -32,6 +34,13 @@ class TestRealPlayer : public QObject
 {
     Q_OBJECT
 private slots:
+    void theClientsChoiceOfBackendIsOneThisSystemHas()
+    {
+        // A backend the system lacks leaves Qt Multimedia with none, which knows no format.
+        chooseMediaBackend();
+        QVERIFY(!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty());
+    }
+
     void playStateMapping_data()
     {
         QTest::addColumn<int>("state");
@@ -61,8 +70,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, userStop);
         QFETCH(int, playState);
-        QCOMPARE(int(playStateFor(QMediaPlayer::PlaybackState(state), QMediaPlayer::MediaStatus(status),
-                              userStop)),
+        QCOMPARE(int(playStateFor(QMediaPlayer::PlaybackState(state),
+                                  QMediaPlayer::MediaStatus(status), userStop)),
                  playState);
     }
 

@@ -120,8 +120,9 @@ private slots:
             w->dataControl().setCurrentRow(2);
             w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
             w->player().stop();
-#ifdef Q_OS_WIN
-            // The Windows build has no media module yet: the play says so, and nothing else.
+#ifdef SITE_NO_MEDIA_MODULE
+            // A Windows build without Qt Multimedia has no media module: the play says so, and
+            // nothing else.
             QCOMPARE(site.dialogs->messages(),
                      QStringList{QStringLiteral("无法完成“播放”：找不到媒体模块 "
                                                 "siteclient_media（应在程序所在的文件夹里）。")});
