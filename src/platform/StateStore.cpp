@@ -44,9 +44,11 @@ QStringList temporariesOf(const QString &path)
 void clearStaleTemporaries(const QString &path)
 {
     // Taking the lock syncs its file to disk, which on a busy disk costs start-up tens of
-    // milliseconds: look first, and lock only when there is something to clear.
-    if (temporariesOf(path).isEmpty()) return;
-    QLockFile lock(path + QStringLiteral(".lock"));
+    // milliseconds: look first, and lock only when there is something to clear (a killed
+    // writer's lock file is cleared by taking it over).
+    const QString lockName = path + QStringLiteral(".lock");
+    if (temporariesOf(path).isEmpty() && !QFileInfo::exists(lockName)) return;
+    QLockFile lock(lockName);
     // A lock whose writer is gone is taken over at once; one killed before it named its writer
     // (an empty file) only by its age. A living writer names itself within microseconds.
     lock.setStaleLockTime(1000);
