@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -107,6 +108,9 @@ void replaceFile(const QString &path, const QByteArray &bytes, FileMode mode)
     ok = ok && ::fsync(file.handle()) == 0;
 #else
     Q_UNUSED(mode);
+    // The contents reach the disk before the name points at them: a power cut after the rename
+    // must not leave an empty file where the old one was.
+    ok = ok && FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
 #endif
     const QString why = file.errorString();
     file.close();
