@@ -274,7 +274,9 @@ log "installer: $INSTALLER ($(du -h "$INSTALLER" | cut -f1))"
 # there with the installed folder as the only source of Qt, its plugins and the run-time DLLs.
 WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine.XXXXXX")
 export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installers: nothing here uses .NET or the HTML control.
+# No Mono or Gecko installers: nothing here uses .NET, and Wine's HTML engine needs Wine Gecko,
+# which Debian does not package and the check never downloads. The WebBrowser control still
+# sends its requests (the page tests check them); with mshtml off no Gecko installer is started.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 stop_wine() { wineserver -k 2>/dev/null || true; rm -rf "$WINE_HOME"; }
 trap stop_wine EXIT
@@ -286,7 +288,7 @@ log "installing $(basename "$INSTALLER") silently"
 wine "$INSTALLER" /S
 wineserver -w
 INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
-for f in siteclient.exe siteclient-demo-gen.exe Qt6Core.dll platforms/qwindows.dll \
+for f in siteclient.exe siteclient-demo-gen.exe siteclient_webbrowser.dll Qt6Core.dll platforms/qwindows.dll \
          platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
          styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
          Uninstall.exe; do

@@ -23,7 +23,8 @@ namespace site {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcBrowser, "site.webbrowser")
+// The control's events, for finding out what a system's control does: QT_LOGGING_RULES.
+Q_LOGGING_CATEGORY(lcBrowser, "site.webbrowser", QtWarningMsg)
 
 // A COM pointer that releases what it holds.
 template <class T> class Com
