@@ -4,6 +4,8 @@
 set(SITECLIENT_WINDOWS_NAME "tessavane 云客户端")
 
 install(TARGETS siteclient siteclient-demo-gen RUNTIME DESTINATION .)
+# The page module, beside the program where the client looks first.
+install(TARGETS siteclient_webbrowser LIBRARY DESTINATION . RUNTIME DESTINATION .)
 
 foreach(module Core Gui Widgets Sql Network)
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION .)

@@ -307,5 +307,6 @@ wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f > /dev/null
 wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d 'C:\Program Files\siteclient' /f > /dev/null
 wineserver -w
 log "running the Windows tests under Wine"
-(cd "$BUILD" && ctest --output-on-failure --timeout 300 -j1) || die "Windows tests failed"
+# Under a virtual X server: Wine makes no window (the WebBrowser control's) without a display.
+(cd "$BUILD" && xvfb-run -a ctest --output-on-failure --timeout 300 -j1) || die "Windows tests failed"
 log "the Windows tests passed"
