@@ -317,13 +317,11 @@ private:
         if (m_nativeHost) {
             m_host = reinterpret_cast<HWND>(winId());
         } else {
-            // Asked first, the desktop is there before a window is made on it (under Wine the
-            // first windows of a process can otherwise fail while it starts).
-            GetDesktopWindow();
             m_host = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0,
                                      qMax(1, width()), qMax(1, height()), nullptr, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
             m_ownHost = m_host != nullptr;
+            // Under Wine without a display no window can be made.
             if (!m_host) qCWarning(lcBrowser) << "no window for the control:" << GetLastError();
         }
         m_site = new ControlSite(this, m_host);
