@@ -185,6 +185,13 @@ public:
         // Offscreen (tests, the screenshot tool) a widget has no window handle of its own: the
         // control lives in a hidden window of its own then.
         m_nativeHost = QGuiApplication::platformName() == QLatin1String("windows");
+        if (m_nativeHost) {
+            // The window's own handle first: where the system cannot make it (Wine without a
+            // display), Qt asked for a native child tries again and again until the stack is gone.
+            QWidget *top = window();
+            if (top != this) top->winId();
+            m_nativeHost = top == this || top->internalWinId() != 0;
+        }
         if (m_nativeHost) setAttribute(Qt::WA_NativeWindow);
         create();
     }
