@@ -4,6 +4,8 @@
 set(SITECLIENT_WINDOWS_NAME "tessavane 云客户端")
 
 install(TARGETS siteclient siteclient-demo-gen RUNTIME DESTINATION .)
+# The page module, beside the program where the client looks first.
+install(TARGETS siteclient_webbrowser LIBRARY DESTINATION . RUNTIME DESTINATION .)
 
 set(SITECLIENT_WINDOWS_QT Core Gui Widgets Sql Network)
 if(TARGET siteclient_media)

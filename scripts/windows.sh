@@ -386,7 +386,9 @@ log "installer: $INSTALLER ($(du -h "$INSTALLER" | cut -f1))"
 # there with the installed folder as the only source of Qt, its plugins and the run-time DLLs.
 WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine.XXXXXX")
 export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installers: nothing here uses .NET or the HTML control.
+# No Mono or Gecko installers: nothing here uses .NET, and Wine's HTML engine needs Wine Gecko,
+# which Debian does not package and the check never downloads. The WebBrowser control still
+# sends its requests (the page tests check them); with mshtml off no Gecko installer is started.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 stop_wine() { wineserver -k 2>/dev/null || true; rm -rf "$WINE_HOME"; }
 trap stop_wine EXIT
@@ -398,7 +400,7 @@ log "installing $(basename "$INSTALLER") silently"
 wine "$INSTALLER" /S
 wineserver -w
 INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
-for f in siteclient.exe siteclient-demo-gen.exe Qt6Core.dll platforms/qwindows.dll \
+for f in siteclient.exe siteclient-demo-gen.exe siteclient_webbrowser.dll Qt6Core.dll platforms/qwindows.dll \
          platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
          styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
          siteclient_media.dll Qt6Multimedia.dll Qt6MultimediaWidgets.dll \
@@ -419,5 +421,6 @@ wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f > /dev/null
 wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d 'C:\Program Files\siteclient' /f > /dev/null
 wineserver -w
 log "running the Windows tests under Wine"
-(cd "$BUILD" && ctest --output-on-failure --timeout 300 -j1) || die "Windows tests failed"
+# Under a virtual X server: Wine makes no window (the WebBrowser control's) without a display.
+(cd "$BUILD" && xvfb-run -a ctest --output-on-failure --timeout 300 -j1) || die "Windows tests failed"
 log "the Windows tests passed"

@@ -36,9 +36,14 @@ BrowserEngine *loadEngine()
     if (g_engine) return g_engine;
     setEngineFlags();
     // Never unloaded: the engine's processes and profile live until the program ends.
-    g_engine = qobject_cast<BrowserEngine *>(loadModule(QStringLiteral("siteclient_webengine"),
-                                                        QStringLiteral("网页模块"),
-                                                        SITE_BROWSER_ENGINE_IID));
+#ifdef Q_OS_WIN
+    // Windows: the system's own WebBrowser control.
+    const QString name = QStringLiteral("siteclient_webbrowser");
+#else
+    const QString name = QStringLiteral("siteclient_webengine");
+#endif
+    g_engine = qobject_cast<BrowserEngine *>(
+        loadModule(name, QStringLiteral("网页模块"), SITE_BROWSER_ENGINE_IID));
     return g_engine;
 }
 
