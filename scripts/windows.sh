@@ -291,6 +291,24 @@ build_multimedia() {
 }
 # <<< multimedia part
 
+# build_once DIR WHAT COMMAND...: runs COMMAND to build the cache DIR unless it is complete (its
+# stamp "complete" is written last); a stopped build carries on. Locked, so that two runs never
+# build the same cache at once.
+build_once() {
+  local dir=$1 what=$2 lock
+  shift 2
+  if [ -f "$dir/complete" ]; then
+    log "$what: $dir/qt (cached)"
+    return
+  fi
+  mkdir -p "$dir"
+  exec {lock}> "$dir/.lock"
+  flock -n "$lock" || die "another run is building $dir"
+  log "$what: building into $dir"
+  "$@"
+  log "$what: $dir/qt (complete)"
+}
+
 # Qt Multimedia for the Qt for Windows in $QT_PREFIX, built once; sets MM_PREFIX.
 ensure_multimedia() {
   MM_SRC_VERSION=$(src_version qt6-multimedia)
@@ -310,16 +328,7 @@ ensure_multimedia() {
             echo "$versions"; } | sha256sum | cut -c1-12)
   dir="$CACHE_ROOT/qtmultimedia-$QT_VERSION-mingw-$hash"
   MM_PREFIX="$dir/qt"
-  if [ -f "$dir/complete" ]; then
-    log "Qt Multimedia for Windows: $MM_PREFIX (cached)"
-    return
-  fi
-  mkdir -p "$dir"
-  exec 8> "$dir/.lock"
-  flock -n 8 || die "another run is building $dir"
-  log "Qt Multimedia for Windows: building into $dir"
-  build_multimedia "$dir" "$QT_PREFIX"
-  log "Qt Multimedia for Windows: $MM_PREFIX (complete)"
+  build_once "$dir" "Qt Multimedia for Windows" build_multimedia "$dir" "$QT_PREFIX"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -337,16 +346,7 @@ else
   [ -n "$SQLITE_SRC_VERSION" ] || die "no sqlite3 source package in the lists"
   QT_CACHE=$(qt_cache_dir)
   QT_PREFIX="$QT_CACHE/qt"
-  if [ -f "$QT_CACHE/complete" ]; then
-    log "Qt for Windows: $QT_PREFIX (cached)"
-  else
-    mkdir -p "$QT_CACHE"
-    exec 9> "$QT_CACHE/.lock"
-    flock -n 9 || die "another run is building $QT_CACHE"
-    log "Qt for Windows: building into $QT_CACHE"
-    build_qt "$QT_CACHE"
-    log "Qt for Windows: $QT_PREFIX (complete)"
-  fi
+  build_once "$QT_CACHE" "Qt for Windows" build_qt "$QT_CACHE"
 fi
 
 ensure_multimedia
