@@ -13,6 +13,21 @@
 
 namespace site {
 
+namespace {
+
+void loadImageReaders()
+{
+    // Reading the first picture (the style draws some frames from pictures) loads every image
+    // format plugin: reading a one-pixel picture does the same.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_ARGB32).save(&buffer, "PNG");
+    QImage::fromData(png, "PNG");
+}
+
+} // namespace
+
 std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
                                    std::unique_ptr<Dialogs> dialogs)
 {
@@ -34,17 +49,6 @@ std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
     client->ctx->store.open(StateStore::fileNameIn(QFileInfo(options.configFile).absolutePath()));
     registerWindows(*client->ctx);
     return client;
-}
-
-void loadImageReaders()
-{
-    // Reading the first picture (the style draws some frames from pictures) loads every image
-    // format plugin: reading a one-pixel picture does the same.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(1, 1, QImage::Format_ARGB32).save(&buffer, "PNG");
-    QImage::fromData(png, "PNG");
 }
 
 void chooseMediaBackend()

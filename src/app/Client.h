@@ -26,9 +26,6 @@ struct Client
 std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
                                    std::unique_ptr<Dialogs> dialogs = nullptr);
 
-// Loads Qt's image format plugins in the calling thread.
-void loadImageReaders();
-
 // Qt 6.4 aborts when the chosen media backend cannot load; chooses one that plays headless.
 void chooseMediaBackend();
 

@@ -26,8 +26,7 @@ QString asideName(const QString &path)
 }
 
 // QSettings replaces its file through a temporary "<name>.XXXXXX" (six letters) beside it, under
-// the lock "<name>.lock". A write that was killed leaves both; while we hold the lock no writer is
-// at work, so every such temporary is stale.
+// the lock "<name>.lock". A write that was killed leaves both.
 QStringList temporariesOf(const QString &path)
 {
     const QFileInfo file(path);
@@ -53,6 +52,7 @@ void clearStaleTemporaries(const QString &path)
     // (an empty file) only by its age. A living writer names itself within microseconds.
     lock.setStaleLockTime(1000);
     if (!lock.tryLock(2000)) return;
+    // While we hold the lock no writer is at work, so every temporary is stale.
     QDir dir = QFileInfo(path).absoluteDir();
     for (const QString &name : temporariesOf(path))
         dir.remove(name);
