@@ -74,22 +74,20 @@ FirstWindow runMain(AppContext &ctx)
     }
 
     AppState &s = ctx.state;
-    QStringList fields;
+    SettingsReading fields;
     try {
-        fields = file.readFields();
+        fields = file.read();
     } catch (const Failure &e) {
         // Go on as with a file that yields no field: the host then fails to connect below.
         ctx.dialogs.message(e.message());
     }
-    if (!fields.isEmpty()) {
-        const auto field = [&fields](int i) {
-            return i < fields.size() ? fields.at(i) : QString();
-        };
-        s.serverAddress = field(0);
-        s.mediaBaseUrl = field(1);
-        s.homeUserId = field(3);
-        s.weChatCommand = field(4);
-        s.qqCommand = field(5);
+    // A file that yields no field leaves these as they are; a short one empties what it lacks.
+    if (fields.serverHost) {
+        s.serverAddress = *fields.serverHost;
+        s.mediaBaseUrl = fields.mediaBaseUrl.value_or(QString());
+        s.homeUserId = fields.homeUserId.value_or(QString());
+        s.weChatCommand = fields.weChatCommand.value_or(QString());
+        s.qqCommand = fields.qqCommand.value_or(QString());
     }
 
     const QString resolved = ctx.resolve(s.serverAddress);
