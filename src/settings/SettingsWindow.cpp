@@ -265,14 +265,18 @@ void SettingsWindow::load()
 void SettingsWindow::loadCatalogue()
 {
     const SiteRows rows(m_ctx.catalogue);
-    if (rows.tvRowCount() > 0) {
+    const bool hadRow = rows.tvRowCount() > 0;
+    if (hadRow)
         m_playSourceBox->setEditText(displayText(rows.tvIp()));
-        m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
-        m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    else
+        rows.addTvRow(m_playSourceBox->currentText());
+    // The links are read also when the settings row was missing: a save writes them back, and
+    // the file's fields 4 and 5 that the boxes held may be a first run's home id and office page.
+    m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
+    m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    if (hadRow) {
         const QVariant title5 = rows.tvNote();
         if (!title5.isNull()) m_uploadAddressBox->setText(title5.toString());
-    } else {
-        rows.addTvRow(m_playSourceBox->currentText());
     }
 }
 
