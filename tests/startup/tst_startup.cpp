@@ -37,6 +37,22 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every window name has its window in this build, and nothing else is registered.
+    void everyNamedWindowIsRegistered()
+    {
+        TestContext t;
+        registerWindows(*t.ctx);
+        QStringList named{
+            WindowName::TvPlayer,    WindowName::ServerData,   WindowName::V318Video,
+            WindowName::Av2Video,    WindowName::MyMusic,      WindowName::Initialisation,
+            WindowName::Settings,    WindowName::TunnelConfig, WindowName::TunnelLauncher,
+            WindowName::VideoUpload, WindowName::ServerUpload, WindowName::MusicUpload,
+            WindowName::Columns,     WindowName::StatusPage,   WindowName::OfficeLogin,
+            WindowName::Hub};
+        named.sort();
+        QCOMPARE(t.ctx->windows.names(), named);
+    }
+
     void noSettingsFileShowsOnlyTheInitialisationWindow()
     {
         CatalogueFixture catalogue;
