@@ -51,7 +51,8 @@ die() { log "error: $*"; exit 1; }
 TOOL_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 wine nsis tcl xvfb xauth
-  build-essential cmake ninja-build dpkg-dev xz-utils
+  build-essential cmake ninja-build dpkg-dev xz-utils patch
+  librsvg2-bin icoutils
   qt6-base-dev qt6-base-dev-tools
   qt6-shader-baker qt6-shadertools-dev
 )
@@ -382,35 +383,25 @@ log "installer: $INSTALLER ($(du -h "$INSTALLER" | cut -f1))"
 [ "$CHECK" -eq 1 ] || exit 0
 
 # ---------------------------------------------------------------------------------------------
-# The check: a fresh Wine prefix in a temporary folder, the installer run silently, the tests run
+# The check: the installer as a user meets it (install, upgrade, uninstall) in a prefix of its
+# own; then a fresh Wine prefix in a temporary folder, the installer run silently, the tests run
 # there with the installed folder as the only source of Qt, its plugins and the run-time DLLs.
-WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine.XXXXXX")
-export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installers: nothing here uses .NET, and Wine's HTML engine needs Wine Gecko,
-# which Debian does not package and the check never downloads. The WebBrowser control still
-# sends its requests (the page tests check them); with mshtml off no Gecko installer is started.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-stop_wine() { wineserver -k 2>/dev/null || true; rm -rf "$WINE_HOME"; }
-trap stop_wine EXIT
+log "the installer under Wine: install, install again, uninstall"
+bash "$ROOT/scripts/windows-installer-test.sh" "$BUILD" || die "the installer test failed"
 
-log "making a Wine prefix in $WINEPREFIX"
-wineboot -i > "$WINE_HOME/wineboot.log" 2>&1 || { cat "$WINE_HOME/wineboot.log" >&2; die "wineboot failed"; }
-wineserver -w
-log "installing $(basename "$INSTALLER") silently"
-wine "$INSTALLER" /S
-wineserver -w
-INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
-for f in siteclient.exe siteclient-demo-gen.exe siteclient_webbrowser.dll Qt6Core.dll platforms/qwindows.dll \
-         platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
-         styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
-         siteclient_media.dll Qt6Multimedia.dll Qt6MultimediaWidgets.dll \
-         multimedia/windowsmediaplugin.dll \
-         Uninstall.exe; do
-  [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
-done
-LINK=$(find "$WINEPREFIX/drive_c" -name 'tessavane 云客户端.lnk' -print -quit)
+. "$ROOT/scripts/wine-prefix.sh"
+trap wine_prefix_remove EXIT
+log "making a Wine prefix"
+wine_prefix_make "$BUILD/wineboot.log"
+log "installing $(basename "$INSTALLER") silently into $WINEPREFIX"
+wine_prefix_install "$INSTALLER"
+# Every file the packaging rules install (cmake/WindowsPackaging.cmake lists them in the build).
+while IFS= read -r f; do
+  [ -z "$f" ] || [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
+done < "$BUILD/windows/installed-files.txt"
+LINK=$(find "$DRIVE_C" -name 'tessavane 云客户端.lnk' -print -quit)
 [ -n "$LINK" ] || die "the installer made no Start-menu entry \"tessavane 云客户端\""
-log "installed; Start-menu entry: ${LINK#"$WINEPREFIX/drive_c/"}"
+log "installed; Start-menu entry: ${LINK#"$DRIVE_C/"}"
 
 # Qt Test is no part of the installer: it alone comes from a folder of its own.
 mkdir -p "$BUILD/test-dlls"
