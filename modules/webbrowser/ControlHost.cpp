@@ -55,15 +55,7 @@ public:
             return false;
         }
         if (isButtonDown(msg->message)) {
-            if (ControlHost *host = holder(msg->hwnd)) {
-                host->clickedInside();
-                return false;
-            }
-            // A click on another control of the same window while a control holds the focus.
-            const HWND focus = GetFocus();
-            if (focus && GetAncestor(focus, GA_ROOT) == GetAncestor(msg->hwnd, GA_ROOT)) {
-                if (ControlHost *host = holder(focus)) host->focusLeaves(msg->hwnd);
-            }
+            if (ControlHost *host = holder(msg->hwnd)) host->clickedInside();
         }
         return false;
     }
@@ -202,13 +194,6 @@ void ControlHost::clickedInside()
     // The window's focus goes to this widget, and with it into the control.
     setFocus(Qt::MouseFocusReason);
     if (!m_uiActive) uiActivate();
-}
-
-void ControlHost::focusLeaves(HWND to)
-{
-    // The control lets go first, or the window's own focus would come straight back to it.
-    uiDeactivate();
-    SetFocus(GetAncestor(to, GA_ROOT));
 }
 
 void ControlHost::leaveForward(bool forward)

@@ -33,7 +33,6 @@ public:
     // (the native event filter): true when the message is consumed.
     bool routeKey(MSG *msg);
     void clickedInside();
-    void focusLeaves(HWND to);
     bool holdsWindow(HWND window) const;
 
 protected:
