@@ -200,8 +200,8 @@ void ControlHost::leaveForward(bool forward)
 {
     m_leaving = true;
     uiDeactivate();
-    if (m_nativeHost) SetFocus(frameWindow());
-    // From this widget to the next in the window's Tab order, as from any other control.
+    // From this widget to the next in the window's Tab order, as from any other control, also
+    // where the page took the focus itself and the window's focus was elsewhere.
     setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     focusNextPrevChild(forward);
     m_leaving = false;

@@ -84,6 +84,8 @@ public:
     explicit StandInControl(Record &record) : m_record(record) {}
 
     HWND page() const { return m_page; }
+    // The page takes the focus itself (a script's focus(), a field the page focuses).
+    void takeFocus() { DoVerb(OLEIVERB_UIACTIVATE, nullptr, m_site, 0, nullptr, nullptr); }
     bool uiActive() const { return m_uiActive; }
     ULONG references() const { return m_refs; }
 

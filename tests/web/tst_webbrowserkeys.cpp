@@ -267,11 +267,38 @@ private slots:
         QCOMPARE(record.accelerators, (QList<Key>{{WM_KEYDOWN, VK_TAB}}));
         QVERIFY(record.delivered.isEmpty());
         QCOMPARE(GetFocus(), page.frame());
+        // The control was not made active again on the way out.
+        QCOMPARE(record.calls.filter(u"UIACTIVATE"_s).size(), 1);
         // Typing goes on in the control the focus went to.
         post(page.frame(), WM_KEYDOWN, 'B');
         post(page.frame(), WM_KEYUP, 'B');
         QTRY_COMPARE(to->text(), u"b"_s);
         QCOMPARE(record.accelerators.size(), 1);
+    }
+
+    // A page that took the focus itself, while the window's focus was on another control:
+    // Tab leaving it still goes on to the control after the page.
+    void tabLeavesAPageThatTookTheFocusItself()
+    {
+        Record record;
+        PageWindow page(record);
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QApplication::setActiveWindow(&page.window);
+        page.before->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), page.before);
+
+        page.control->takeFocus();
+        QVERIFY(page.control->uiActive());
+        QCOMPARE(GetFocus(), page.control->page());
+        record.atLastField = true;
+        post(page.control->page(), WM_KEYDOWN, VK_TAB);
+        QTRY_COMPARE(QApplication::focusWidget(), page.after);
+        QVERIFY(!page.control->uiActive());
+        QCOMPARE(GetFocus(), page.frame());
+        // Only the page made the control active: passing through the page's widget on the way
+        // out did not.
+        QCOMPARE(record.calls.filter(u"UIACTIVATE"_s).size(), 1);
     }
 
     // A click on another control of the window while the page has the focus takes it from the
