@@ -210,20 +210,16 @@ void ControlHost::leaveForward(bool forward)
 void ControlHost::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    if (m_leaving) return;
-    // The window coming back gives the control its focus back only if it had it.
-    if (event->reason() == Qt::ActiveWindowFocusReason && !m_uiActive) return;
-    uiActivate();
+    // Tab, a click, or the window coming back with the page as its focus: into the page.
+    if (!m_leaving) uiActivate();
 }
 
 void ControlHost::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    // The window losing the focus (to the control's own window among others) keeps the control
-    // active; another control of the window taking it does not.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
-        return;
-    uiDeactivate();
+    // Another window taking the focus leaves the page as it is (its field, its selection) for
+    // when the window comes back; another control of this window taking it does not.
+    if (event->reason() != Qt::ActiveWindowFocusReason) uiDeactivate();
 }
 
 void ControlHost::uiActivate()

@@ -301,6 +301,59 @@ private slots:
         QCOMPARE(record.calls.filter(u"UIACTIVATE"_s).size(), 1);
     }
 
+    // Another window taking the focus leaves the page active; coming back, the page has the
+    // keyboard again.
+    void pageKeepsItsFocusAcrossWindows()
+    {
+        Record record;
+        PageWindow page(record);
+        QWidget other;
+        other.setObjectName(u"other"_s);
+        auto *box = new QLineEdit(&other);
+        new QVBoxLayout(&other);
+        other.layout()->addWidget(box);
+        page.window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        page.window.activateWindow();
+        QTRY_VERIFY(page.window.isActiveWindow());
+        click(page.control->page(), QPoint(10, 10));
+        QTRY_VERIFY(page.control->uiActive());
+        QCOMPARE(GetFocus(), page.control->page());
+
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        QVERIFY(page.control->uiActive());
+        QVERIFY(!record.calls.contains(u"UIDeactivate"_s));
+
+        page.window.activateWindow();
+        QTRY_VERIFY(page.window.isActiveWindow());
+        QTRY_COMPARE(GetFocus(), page.control->page());
+        QVERIFY(page.control->uiActive());
+        QCOMPARE(QApplication::focusWidget(), page.host);
+    }
+
+    // A click into the page of a window that is not the active one gives the page the keyboard.
+    void clickIntoThePageOfAnotherWindow()
+    {
+        Record record;
+        PageWindow page(record);
+        QWidget other;
+        page.window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+
+        click(page.control->page(), QPoint(10, 10));
+        QTRY_VERIFY(page.control->uiActive());
+        QTRY_COMPARE(GetFocus(), page.control->page());
+        QCOMPARE(page.window.focusWidget(), page.host);
+    }
+
     // A click on another control of the window while the page has the focus takes it from the
     // page: the control lets go and the clicked control has the focus.
     void clickOnAControlTakesTheFocusFromThePage()
