@@ -23,7 +23,7 @@ namespace {
 void registerAll(AppContext &ctx)
 {
     registerWindows(ctx);
-    for (const QString &name : {QStringLiteral("csh"), QStringLiteral("sys")}) {
+    for (const QString &name : {WindowName::Initialisation, WindowName::Settings}) {
         if (!ctx.windows.has(name)) ctx.windows.add(name, [] { return new SiteWindow; });
     }
 }
@@ -43,8 +43,8 @@ private slots:
         TestContext t(catalogue.folder());
         registerAll(*t.ctx);
         QCOMPARE(runMain(*t.ctx), FirstWindow::Initialisation);
-        QVERIFY(t.ctx->windows.find(QStringLiteral("csh")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(t.ctx->windows.find(WindowName::Initialisation));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(!t.ctx->catalogue.isOpen());
         QVERIFY(t.dialogs.shown.isEmpty());
     }
@@ -65,19 +65,19 @@ private slots:
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
         const AppState &s = t.ctx->state;
-        QCOMPARE(s.ServerHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(s.MediaBaseUrl, mediaBase);
-        QCOMPARE(s.DataServerHost, QStringLiteral("127.0.0.3"));
-        QCOMPARE(s.HomeUserId, QStringLiteral("user7"));
-        QCOMPARE(s.WeChatPath, QStringLiteral("/opt/wechat"));
-        QCOMPARE(s.QQPath, QStringLiteral("/opt/qq"));
+        QCOMPARE(s.serverAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.mediaBaseUrl, mediaBase);
+        QCOMPARE(s.dataServerHost, QStringLiteral("127.0.0.3"));
+        QCOMPARE(s.homeUserId, QStringLiteral("user7"));
+        QCOMPARE(s.weChatCommand, QStringLiteral("/opt/wechat"));
+        QCOMPARE(s.qqCommand, QStringLiteral("/opt/qq"));
         QCOMPARE(
-            s.ConnectionString,
+            s.catalogueConnectionString,
             QStringLiteral(
                 "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com"));
-        QCOMPARE(s.SiteHost, QStringLiteral("127.0.0.1"));
-        QVERIFY(t.ctx->windows.find(QStringLiteral("music")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("sys")));
+        QCOMPARE(s.siteHost, QStringLiteral("127.0.0.1"));
+        QVERIFY(t.ctx->windows.find(WindowName::TvPlayer));
+        QVERIFY(!t.ctx->windows.find(WindowName::Settings));
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
@@ -112,13 +112,13 @@ private slots:
         t.writeSettings(settings);
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::Settings);
-        QCOMPARE(t.ctx->state.ServerHost, serverHost);
+        QCOMPARE(t.ctx->state.serverAddress, serverHost);
         QCOMPARE(t.dialogs.shown.size(), 1);
         QCOMPARE(t.dialogs.shown.first().title, QStringLiteral("Error:Data connect"));
         QVERIFY(t.dialogs.shown.first().text.startsWith(
             QStringLiteral("Data can't connect  请重新设置服务器IP/域名 联系开发商 QQ 123")));
-        QVERIFY(t.ctx->windows.find(QStringLiteral("sys")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(t.ctx->windows.find(WindowName::Settings));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
     }
 
     void failureMessageNeverShowsThePassword()
@@ -134,7 +134,7 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("Sup3r$ecret")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("pwd=******")), qPrintable(text));
         // The connection string itself still carries it, as the driver needs it.
-        QVERIFY(t.ctx->state.ConnectionString.contains(QStringLiteral("pwd=Sup3r$ecret")));
+        QVERIFY(t.ctx->state.catalogueConnectionString.contains(QStringLiteral("pwd=Sup3r$ecret")));
     }
 
     void databasePasswordIsAskedOnceMaskedAndStored()
