@@ -95,9 +95,9 @@ ControlHost::ControlHost(QWidget *parent, const ControlMaker &make) : QWidget(pa
     if (m_nativeHost) {
         m_host = reinterpret_cast<HWND>(winId());
     } else {
-        m_host = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0,
-                                 qMax(1, width()), qMax(1, height()), nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        m_host = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, qMax(1, width()),
+                                 qMax(1, height()), nullptr, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
         m_ownHost = m_host != nullptr;
         // Under Wine without a display no window can be made.
         if (!m_host) qCWarning(lcHost) << "no window for the control:" << GetLastError();
@@ -114,8 +114,8 @@ ControlHost::ControlHost(QWidget *parent, const ControlMaker &make) : QWidget(pa
     m_control->SetClientSite(static_cast<IOleClientSite *>(m_site));
     OleSetContainedObject(m_control.get(), TRUE);
     RECT rect = clientRect();
-    const HRESULT shown = m_control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
-                                            static_cast<IOleClientSite *>(m_site), 0, m_host, &rect);
+    const HRESULT shown = m_control->DoVerb(
+        OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite *>(m_site), 0, m_host, &rect);
     // Without a window (Wine without a display) the control is there but shows nothing.
     if (FAILED(shown)) qCWarning(lcHost) << "the control is not in place:" << describe(shown);
     m_control->QueryInterface(IID_IOleInPlaceObject, m_inPlace.putVoid());

@@ -38,9 +38,9 @@ inline char *toString(const Key &k)
 // What the stand-in was given and did.
 struct Record
 {
-    QList<Key> accelerators;  // offered to TranslateAccelerator, in order
-    QList<Key> delivered;     // reached the page's window
-    QStringList calls;        // DoVerb, UIDeactivate, ...
+    QList<Key> accelerators; // offered to TranslateAccelerator, in order
+    QList<Key> delivered;    // reached the page's window
+    QStringList calls;       // DoVerb, UIDeactivate, ...
     // The keys the page takes as its own (TranslateAccelerator answers S_OK).
     QList<WPARAM> consumed = {VK_RETURN, VK_DELETE, 'C'};
     // Tab moves between the page's fields (consumed) until this is set: its last field.
@@ -139,7 +139,7 @@ public:
     STDMETHODIMP GetClipboardData(DWORD, IDataObject **) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite *, LONG, HWND, LPCRECT) override
     {
-        m_record.calls << (verb == OLEIVERB_UIACTIVATE       ? u"DoVerb UIACTIVATE"_s
+        m_record.calls << (verb == OLEIVERB_UIACTIVATE        ? u"DoVerb UIACTIVATE"_s
                            : verb == OLEIVERB_INPLACEACTIVATE ? u"DoVerb INPLACEACTIVATE"_s
                                                               : u"DoVerb %1"_s.arg(verb));
         if (verb != OLEIVERB_UIACTIVATE && verb != OLEIVERB_INPLACEACTIVATE) return E_NOTIMPL;
@@ -202,8 +202,8 @@ public:
     STDMETHODIMP SetObjectRects(LPCRECT pos, LPCRECT) override
     {
         if (m_page && pos)
-            MoveWindow(m_page, pos->left, pos->top, pos->right - pos->left,
-                       pos->bottom - pos->top, TRUE);
+            MoveWindow(m_page, pos->left, pos->top, pos->right - pos->left, pos->bottom - pos->top,
+                       TRUE);
         return S_OK;
     }
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
@@ -326,8 +326,8 @@ private:
     HRESULT inPlaceActivate()
     {
         if (!m_site) return E_UNEXPECTED;
-        HRESULT hr = m_site->QueryInterface(IID_IOleInPlaceSite,
-                                            reinterpret_cast<void **>(&m_inPlaceSite));
+        HRESULT hr =
+            m_site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void **>(&m_inPlaceSite));
         if (FAILED(hr)) return hr;
         if (m_inPlaceSite->CanInPlaceActivate() != S_OK) return E_FAIL;
         m_inPlaceSite->OnInPlaceActivate();

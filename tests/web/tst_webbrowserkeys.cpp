@@ -94,8 +94,8 @@ public:
     }
     bool open()
     {
-        return RegCreateKeyExW(HKEY_CURRENT_USER, kDocumentModeKey, 0, nullptr, 0,
-                               KEY_ALL_ACCESS, nullptr, &m_key, nullptr) == ERROR_SUCCESS;
+        return RegCreateKeyExW(HKEY_CURRENT_USER, kDocumentModeKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                               nullptr, &m_key, nullptr) == ERROR_SUCCESS;
     }
     std::optional<DWORD> read(const QString &name) const
     {
@@ -153,6 +153,7 @@ private slots:
         registerPageClass();
         QCOMPARE(QGuiApplication::platformName(), u"windows"_s);
     }
+    void cleanup() { holdShift(false); }
 
     // Keys aimed at the page reach the control's TranslateAccelerator first, in the order they
     // came; what it takes as its own never reaches the page's window, the rest does.
@@ -173,9 +174,10 @@ private slots:
         {
             UINT message;
             WPARAM key;
-            QList<Key> offered;   // what TranslateAccelerator sees of it
-            QList<Key> reaching;  // what the page's window gets
+            QList<Key> offered;  // what TranslateAccelerator sees of it
+            QList<Key> reaching; // what the page's window gets
         };
+        // clang-format off
         const QList<Step> steps = {
             {WM_KEYDOWN, 'A', {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}}, {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'}}},
             {WM_KEYUP, 'A', {{WM_KEYUP, 'A'}}, {{WM_KEYUP, 'A'}}},
@@ -185,6 +187,7 @@ private slots:
             {WM_KEYDOWN, 'C', {{WM_KEYDOWN, 'C'}}, {}},
             {WM_KEYDOWN, VK_LEFT, {{WM_KEYDOWN, VK_LEFT}}, {{WM_KEYDOWN, VK_LEFT}}},
         };
+        // clang-format on
         QList<Key> offered, reaching;
         for (const Step &step : steps) {
             post(page.control->page(), step.message, step.key);
@@ -217,8 +220,8 @@ private slots:
 
         click(page.control->page(), QPoint(10, 10));
         QTRY_VERIFY(page.control->uiActive());
-        for (HWND window : {reinterpret_cast<HWND>(other.winId()), page.frame(),
-                            page.hostWindow()}) {
+        for (HWND window :
+             {reinterpret_cast<HWND>(other.winId()), page.frame(), page.hostWindow()}) {
             post(window, WM_KEYDOWN, 'X');
             post(window, WM_KEYUP, 'X');
         }
