@@ -41,6 +41,15 @@ protected:
     }
 };
 
+void startupFailed(AppContext &ctx, const QString &why)
+{
+    ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
+                            ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") + why,
+                        QString::fromUtf8(kDataConnectTitle));
+    chooseInterfaceFont();
+    ctx.windows.show(QStringLiteral("sys"));
+}
+
 void openCatalogue(AppContext &ctx)
 {
     AppState &s = ctx.state;
@@ -54,7 +63,9 @@ void openCatalogue(AppContext &ctx)
     s.MediaBaseUrl = rows.mediaBaseUrl().toString();
     s.DataServerHost = rows.dataServerHost().toString();
     chooseInterfaceFont();
-    QWidget *player = ctx.windows.show(QStringLiteral("music"));
+    // The TV player's Load goes on once its first list is in; a failure then is start-up's too.
+    QWidget *player = ctx.windows.show(QStringLiteral("music"),
+                                       [&ctx](const QString &why) { startupFailed(ctx, why); });
     if (!player) throw Failure(QStringLiteral("播放窗口没有打开。"));
     new WarmAfterFirstPaint(player);
 }
@@ -98,13 +109,8 @@ FirstWindow runMain(AppContext &ctx)
         openCatalogue(ctx);
         return FirstWindow::TvPlayer;
     } catch (const std::exception &e) {
-        ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
-                                ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") +
-                                describe(e),
-                            QString::fromUtf8(kDataConnectTitle));
+        startupFailed(ctx, describe(e));
     }
-    chooseInterfaceFont();
-    ctx.windows.show(QStringLiteral("sys"));
     return FirstWindow::Settings;
 }
 

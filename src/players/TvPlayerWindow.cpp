@@ -47,7 +47,7 @@ TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> pla
 
 QString TvPlayerWindow::tvIp() const
 {
-    return displayText(SiteRows(ctx().catalogue).tvIp());
+    return SiteRows(ctx().catalogue).tvAddress();
 }
 
 QString TvPlayerWindow::tvServerPattern() const
@@ -55,10 +55,11 @@ QString TvPlayerWindow::tvServerPattern() const
     return QStringLiteral("%") + tvIp() + QStringLiteral("%");
 }
 
-void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params)
+void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params,
+                                  std::function<void()> then)
 {
     showList(ctx().state.ConnectionString, sql, params, QStringLiteral("title"),
-             QStringLiteral("UpdateTime"));
+             QStringLiteral("UpdateTime"), std::move(then));
 }
 
 void TvPlayerWindow::load()
@@ -76,15 +77,15 @@ void TvPlayerWindow::load()
                   QStringLiteral("* from article where (DefaultPic like '%mp4%' or DefaultPic like "
                                  "'%mp3%' or DefaultPic like '%mov%') and server_ip like ? "
                                  "order by UpdateTime desc")),
-        {tvServerPattern()});
+        {tvServerPattern()}, [this] {
+            fillFeaturedButtons();
+            updateTvVideosCount();
 
-    fillFeaturedButtons();
-    updateTvVideosCount();
-
-    ctx().state.SiteHost = ctx().state.ServerHost;
-    ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
-                           QStringLiteral("]  域名ip：") + ctx().state.ServerHost);
-    timer()->start();
+            ctx().state.SiteHost = ctx().state.ServerHost;
+            ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") +
+                                   tvIp() + QStringLiteral("]  域名ip：") + ctx().state.ServerHost);
+            timer()->start();
+        });
 }
 
 QString TvPlayerWindow::playAddress() const

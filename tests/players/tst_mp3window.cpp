@@ -5,6 +5,7 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 
 #include <QAction>
@@ -148,15 +149,18 @@ private slots:
         auto *text = m.child<QLineEdit>(u"Text1"_s);
         text->setText(u"梁"_s);
         QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
         QCOMPARE(text->text(), u"梁"_s);
         auto *lists = m.child<QComboBox>(u"do1"_s);
         // "我自己上传的" changes nothing; "全部歌曲" lists every song again.
         lists->setCurrentIndex(1);
         emit lists->activated(1);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
         lists->setCurrentIndex(0);
         emit lists->activated(0);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
     }
 
