@@ -151,7 +151,8 @@ Reading readList(ListReader::Shared &s, const ConnectionSource &source, const QS
             batch << row;
         }
         const bool broken = end && query.lastError().isValid();
-        if (broken && first && closeAsked()) return Reading::Again;
+        // Rows read from a file replaced meanwhile are not shown first: the list is read anew.
+        if (first && closeAsked()) return Reading::Again;
 
         QMutexLocker hold(&s.lock);
         if (s.stopped) return Reading::Done;

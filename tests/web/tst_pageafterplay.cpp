@@ -5,6 +5,7 @@
 #include "players/LocalPlayList.h"
 #include "players/MediaPlayer.h"
 #include "players/Mp3Window.h"
+#include "players/PlayerWindow.h"
 #include "support/Lists.h"
 #include "support/MusicSite.h"
 #include "web/PageWindow.h"
