@@ -47,24 +47,25 @@ void startupFailed(AppContext &ctx, const QString &why)
                             ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") + why,
                         QString::fromUtf8(kDataConnectTitle));
     chooseInterfaceFont();
-    ctx.windows.show(QStringLiteral("sys"));
+    ctx.windows.show(WindowName::Settings);
 }
 
 void openCatalogue(AppContext &ctx)
 {
     AppState &s = ctx.state;
-    s.ConnectionString = catalogueConnectionString(s.ServerHost, ctx.databasePassword());
-    ctx.catalogue.open(s.ConnectionString, ctx.backend());
+    s.catalogueConnectionString =
+        catalogueConnectionString(s.serverAddress, ctx.databasePassword());
+    ctx.catalogue.open(s.catalogueConnectionString, ctx.backend());
     // A connection that says it is not open has failed, even when the driver raised nothing.
     if (!ctx.catalogue.isOpen())
-        throw Failure(
-            QStringLiteral("数据库连接没有打开（%1）。").arg(maskPassword(s.ConnectionString)));
+        throw Failure(QStringLiteral("数据库连接没有打开（%1）。")
+                          .arg(maskPassword(s.catalogueConnectionString)));
     const SiteRows rows(ctx.catalogue);
-    s.MediaBaseUrl = rows.mediaBaseUrl().toString();
-    s.DataServerHost = rows.dataServerHost().toString();
+    s.mediaBaseUrl = rows.mediaBaseUrl().toString();
+    s.dataServerHost = rows.dataServerHost().toString();
     chooseInterfaceFont();
     // The TV player's Load goes on once its first list is in; a failure then is start-up's too.
-    QWidget *player = ctx.windows.show(QStringLiteral("music"),
+    QWidget *player = ctx.windows.show(WindowName::TvPlayer,
                                        [&ctx](const QString &why) { startupFailed(ctx, why); });
     if (!player) throw Failure(QStringLiteral("播放窗口没有打开。"));
     new WarmAfterFirstPaint(player);
@@ -79,7 +80,7 @@ FirstWindow runMain(AppContext &ctx)
     const SettingsFile file = ctx.settingsFile();
     if (!file.exists()) {
         chooseInterfaceFont();
-        ctx.windows.show(QStringLiteral("csh"));
+        ctx.windows.show(WindowName::Initialisation);
         return FirstWindow::Initialisation;
     }
 
@@ -95,15 +96,15 @@ FirstWindow runMain(AppContext &ctx)
         const auto field = [&fields](int i) {
             return i < fields.size() ? fields.at(i) : QString();
         };
-        s.ServerHost = field(0);
-        s.MediaBaseUrl = field(1);
-        s.HomeUserId = field(3);
-        s.WeChatPath = field(4);
-        s.QQPath = field(5);
+        s.serverAddress = field(0);
+        s.mediaBaseUrl = field(1);
+        s.homeUserId = field(3);
+        s.weChatCommand = field(4);
+        s.qqCommand = field(5);
     }
 
-    const QString resolved = ctx.resolve(s.ServerHost);
-    s.ServerHost = resolved.isEmpty() ? kUnresolvedHost : resolved;
+    const QString resolved = ctx.resolve(s.serverAddress);
+    s.serverAddress = resolved.isEmpty() ? kUnresolvedHost : resolved;
 
     try {
         openCatalogue(ctx);

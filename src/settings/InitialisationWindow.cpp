@@ -26,7 +26,7 @@ InitialisationWindow::InitialisationWindow(AppContext &ctx, QWidget *parent)
 
 void InitialisationWindow::buildUi()
 {
-    setObjectName(QStringLiteral("csh"));
+    setObjectName(WindowName::Initialisation);
     setWindowTitle(QStringLiteral("系统初始化"));
     // A fixed dialog frame without minimise and maximise buttons, kept out of the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

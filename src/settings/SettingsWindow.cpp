@@ -46,7 +46,7 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *parent) : SiteWindow(pa
 
 void SettingsWindow::buildUi()
 {
-    setObjectName(QStringLiteral("sys"));
+    setObjectName(WindowName::Settings);
     setWindowTitle(QStringLiteral("系统设置"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -199,15 +199,15 @@ void SettingsWindow::connectHandlers()
                 [this] { onRestoreClicked(); });
     }
     onEvent(m_tunnelButton, &QPushButton::clicked, this, d, QStringLiteral("fpr设置"),
-            [this] { showWindow(QStringLiteral("frpc")); });
+            [this] { showWindow(WindowName::TunnelLauncher); });
     onEvent(m_officePageButton, &QPushButton::clicked, this, d, QStringLiteral("iis设置"),
-            [this] { showWindow(QStringLiteral("oa2")); });
+            [this] { showWindow(WindowName::StatusPage); });
     onEvent(m_remoteDesktopButton, &QPushButton::clicked, this, d, QStringLiteral("mstsc"),
             [this] { m_ctx.starter.start(QStringLiteral("mstsc.exe"), StyleMaximised); });
     onEvent(m_v318Button, &QPushButton::clicked, this, d, QStringLiteral("v318"),
             [this] { onV318Clicked(); });
     onEvent(m_columnsButton, &QPushButton::clicked, this, d, QStringLiteral("栏目"),
-            [this] { showWindow(QStringLiteral("xz")); });
+            [this] { showWindow(WindowName::Columns); });
 }
 
 void SettingsWindow::showWindow(const QString &name)
@@ -288,11 +288,11 @@ void SettingsWindow::applySettingsFields(const QStringList &fields, bool onSave,
     take(3, [this](const QString &v) { m_loginNameBox->setText(v); });
     take(4, [this](const QString &v) { m_dataServerHostBox->setText(v); });
     if (withMedia)
-        m_mediaBaseUrlBox->setText(m_ctx.state.MediaBaseUrl);
+        m_mediaBaseUrlBox->setText(m_ctx.state.mediaBaseUrl);
     else
         take(5, [this](const QString &v) { m_mediaBaseUrlBox->setText(v); });
     take(0, [this](const QString &v) { m_serverHostBox->setText(v); });
-    if (onSave) take(3, [this](const QString &v) { m_ctx.state.HomeUserId = v; });
+    if (onSave) take(3, [this](const QString &v) { m_ctx.state.homeUserId = v; });
 }
 
 void SettingsWindow::onSaveClicked()
@@ -344,7 +344,7 @@ void SettingsWindow::onSaveClicked()
             databaseProblem + QStringLiteral(" 请重新启动系统!!!"));
         return;
     }
-    d.message(m_ctx.state.MediaBaseUrl);
+    d.message(m_ctx.state.mediaBaseUrl);
     d.message(QStringLiteral("系统设置成功!!!!!"));
 }
 
@@ -358,10 +358,10 @@ QString SettingsWindow::saveDatabasePart()
     } catch (const std::exception &e) {
         return describe(e);
     }
-    m_ctx.state.MediaBaseUrl = links.mediaBaseUrl;
-    m_ctx.state.DataServerHost = links.dataServerHost;
+    m_ctx.state.mediaBaseUrl = links.mediaBaseUrl;
+    m_ctx.state.dataServerHost = links.dataServerHost;
     m_ctx.dialogs.message(m_mediaBaseUrlBox->text());
-    m_ctx.dialogs.message(m_ctx.state.MediaBaseUrl);
+    m_ctx.dialogs.message(m_ctx.state.mediaBaseUrl);
     return {};
 }
 
@@ -425,7 +425,7 @@ void SettingsWindow::onV318Clicked()
     const std::optional<QString> typed =
         m_ctx.dialogs.input(QStringLiteral("请输入要pwd:"), QStringLiteral("pwd"), true);
     if (!typed || typed->isEmpty()) return;
-    if (secretsEqual(*typed, *code)) showWindow(QStringLiteral("musicav"));
+    if (secretsEqual(*typed, *code)) showWindow(WindowName::V318Video);
 }
 
 } // namespace site

@@ -74,13 +74,14 @@ struct Setup
         cat.setClassLink(5002, {}, 1387, u"b.example"_s);
         cat.setClassLink(5003, {}, 7, u"not a source"_s);
         registerWindows(*t.ctx);
-        for (const QString &name : {u"frpc"_s, u"oa2"_s, u"xz"_s, u"musicav"_s})
+        for (const QString &name : {WindowName::TunnelLauncher, WindowName::StatusPage,
+                                    WindowName::Columns, WindowName::V318Video})
             t.ctx->windows.add(name, [] { return new SiteWindow; });
         if (connect)
             t.ctx->catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()),
                                   t.ctx->backend());
     }
-    SiteWindow *open() { return t.ctx->windows.show(u"sys"_s); }
+    SiteWindow *open() { return t.ctx->windows.show(WindowName::Settings); }
 
     CatalogueFixture cat;
     TestContext t{cat.folder()};
@@ -274,9 +275,9 @@ private slots:
         QCOMPARE(text3(w)->currentText(), u"new.src:81"_s);
         QCOMPARE(box(w, u"Text2"_s)->text(), u"data.host"_s);
         QCOMPARE(box(w, u"Text9"_s)->text(), u"http://media.example"_s);
-        QCOMPARE(s.t.ctx->state.MediaBaseUrl, u"http://media.example"_s);
-        QCOMPARE(s.t.ctx->state.DataServerHost, u" data.host "_s);
-        QCOMPARE(s.t.ctx->state.HomeUserId, u"me"_s);
+        QCOMPARE(s.t.ctx->state.mediaBaseUrl, u"http://media.example"_s);
+        QCOMPARE(s.t.ctx->state.dataServerHost, u" data.host "_s);
+        QCOMPARE(s.t.ctx->state.homeUserId, u"me"_s);
     }
 
     // An empty title5 is stored as empty and the next opening shows an empty box.
@@ -483,8 +484,8 @@ private slots:
         QVERIFY(messages.first().contains(u"请重新启动系统"_s));
         QCOMPARE(w->findChild<QLabel *>(u"Label8"_s)->text(), u"127.0.0.2"_s);
         QCOMPARE(box(w, u"Text9"_s)->text(), u"link.file"_s);
-        QCOMPARE(s.t.ctx->state.HomeUserId, u"you"_s);
-        QVERIFY(s.t.ctx->state.MediaBaseUrl.isEmpty());
+        QCOMPARE(s.t.ctx->state.homeUserId, u"you"_s);
+        QVERIFY(s.t.ctx->state.mediaBaseUrl.isEmpty());
     }
 
     // A database step that fails while opening is shown in the window, which still opens.
@@ -509,7 +510,7 @@ private slots:
         Setup s(false);
         s.t.writeSettings("nohost.example|a|b|c|d|e|nohost.example\r\n");
         QCOMPARE(runMain(*s.t.ctx), FirstWindow::Settings);
-        SiteWindow *w = s.t.ctx->windows.find(u"sys"_s);
+        SiteWindow *w = s.t.ctx->windows.find(WindowName::Settings);
         QVERIFY(w && w->isVisible());
         QCOMPARE(box(w, u"fwq"_s)->text(), u"nohost.example"_s);
         QVERIFY(w->findChild<QLabel *>(u"StatusLabel"_s)->isVisible());
@@ -579,7 +580,7 @@ private slots:
         s.t.dialogs.inputAnswers.enqueue(
             answer.isNull() ? std::nullopt : std::optional<QString>(answer.toString()));
         click(w, u"Command8"_s);
-        QCOMPARE(s.t.ctx->windows.find(u"musicav"_s) != nullptr, opens);
+        QCOMPARE(s.t.ctx->windows.find(WindowName::V318Video) != nullptr, opens);
         QCOMPARE(s.t.dialogs.inputAnswers.isEmpty(), asked);
         if (asked) {
             const ScriptedDialogs::Shown &in = s.t.dialogs.shown.first();
@@ -636,8 +637,9 @@ private slots:
         QCOMPARE(s.t.starter.started.at(3).commandLine, u"mstsc.exe"_s);
         QCOMPARE(s.t.starter.started.at(3).windowStyle, 3);
 
-        const QList<QPair<QString, QString>> opens{
-            {u"Command5"_s, u"frpc"_s}, {u"Command6"_s, u"oa2"_s}, {u"Command9"_s, u"xz"_s}};
+        const QList<QPair<QString, QString>> opens{{u"Command5"_s, WindowName::TunnelLauncher},
+                                                   {u"Command6"_s, WindowName::StatusPage},
+                                                   {u"Command9"_s, WindowName::Columns}};
         for (const auto &[button, window] : opens) {
             QVERIFY(!s.t.ctx->windows.find(window));
             click(w, button);

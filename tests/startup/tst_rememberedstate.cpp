@@ -71,7 +71,7 @@ struct Installation
         client->ctx->resolve = &loopbackResolver;
         if (runMain(*client->ctx) != FirstWindow::TvPlayer) return nullptr;
         // The TV player's Load goes on when its first list is in.
-        auto *tv = qobject_cast<PlayerWindow *>(client->ctx->windows.find(QStringLiteral("music")));
+        auto *tv = qobject_cast<PlayerWindow *>(client->ctx->windows.find(WindowName::TvPlayer));
         if (!tv || !waitForLists(tv)) return nullptr;
         return client;
     }
@@ -79,7 +79,7 @@ struct Installation
 
 PlayerWindow *music(Client &client)
 {
-    return static_cast<PlayerWindow *>(client.ctx->windows.find(QStringLiteral("music")));
+    return static_cast<PlayerWindow *>(client.ctx->windows.find(WindowName::TvPlayer));
 }
 
 QSlider *volume(PlayerWindow *w)
@@ -153,8 +153,8 @@ private slots:
             w->move(60, 50);
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(!client->ctx->windows.find(QStringLiteral("music")));
-            client->ctx->windows.show(QStringLiteral("music"));
+            QVERIFY(!client->ctx->windows.find(WindowName::TvPlayer));
+            client->ctx->windows.show(WindowName::TvPlayer);
             QCOMPARE(music(*client)->pos(), QPoint(60, 50));
         }
     }

@@ -25,7 +25,7 @@ namespace {
 void registerAll(AppContext &ctx)
 {
     registerWindows(ctx);
-    for (const QString &name : {QStringLiteral("csh"), QStringLiteral("sys")}) {
+    for (const QString &name : {WindowName::Initialisation, WindowName::Settings}) {
         if (!ctx.windows.has(name)) ctx.windows.add(name, [] { return new SiteWindow; });
     }
 }
@@ -45,8 +45,8 @@ private slots:
         TestContext t(catalogue.folder());
         registerAll(*t.ctx);
         QCOMPARE(runMain(*t.ctx), FirstWindow::Initialisation);
-        QVERIFY(t.ctx->windows.find(QStringLiteral("csh")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(t.ctx->windows.find(WindowName::Initialisation));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(!t.ctx->catalogue.isOpen());
         QVERIFY(t.dialogs.shown.isEmpty());
     }
@@ -66,24 +66,24 @@ private slots:
         t.writeSettings(kSettings);
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
-        auto *music = qobject_cast<PlayerWindow *>(t.ctx->windows.find(QStringLiteral("music")));
+        auto *music = qobject_cast<PlayerWindow *>(t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(music);
         // Load goes on when its first list is in.
         QVERIFY(waitForLists(music));
         const AppState &s = t.ctx->state;
-        QCOMPARE(s.ServerHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(s.MediaBaseUrl, mediaBase);
-        QCOMPARE(s.DataServerHost, QStringLiteral("127.0.0.3"));
-        QCOMPARE(s.HomeUserId, QStringLiteral("user7"));
-        QCOMPARE(s.WeChatPath, QStringLiteral("/opt/wechat"));
-        QCOMPARE(s.QQPath, QStringLiteral("/opt/qq"));
+        QCOMPARE(s.serverAddress, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.mediaBaseUrl, mediaBase);
+        QCOMPARE(s.dataServerHost, QStringLiteral("127.0.0.3"));
+        QCOMPARE(s.homeUserId, QStringLiteral("user7"));
+        QCOMPARE(s.weChatCommand, QStringLiteral("/opt/wechat"));
+        QCOMPARE(s.qqCommand, QStringLiteral("/opt/qq"));
         QCOMPARE(
-            s.ConnectionString,
+            s.catalogueConnectionString,
             QStringLiteral(
                 "Driver={sql server};server=127.0.0.1;uid=sa;pwd=;database=cloud_tessavane_com"));
-        QCOMPARE(s.SiteHost, QStringLiteral("127.0.0.1"));
-        QVERIFY(t.ctx->windows.find(QStringLiteral("music")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("sys")));
+        QCOMPARE(s.siteHost, QStringLiteral("127.0.0.1"));
+        QVERIFY(t.ctx->windows.find(WindowName::TvPlayer));
+        QVERIFY(!t.ctx->windows.find(WindowName::Settings));
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
@@ -121,14 +121,14 @@ private slots:
         // player was shown: start-up's failure path runs then.
         const FirstWindow first = runMain(*t.ctx);
         QVERIFY(first == FirstWindow::Settings || first == FirstWindow::TvPlayer);
-        QTRY_VERIFY(t.ctx->windows.find(QStringLiteral("sys")));
-        QCOMPARE(t.ctx->state.ServerHost, serverHost);
+        QTRY_VERIFY(t.ctx->windows.find(WindowName::Settings));
+        QCOMPARE(t.ctx->state.serverAddress, serverHost);
         QCOMPARE(t.dialogs.shown.size(), 1);
         QCOMPARE(t.dialogs.shown.first().title, QStringLiteral("Error:Data connect"));
         QVERIFY(t.dialogs.shown.first().text.startsWith(
             QStringLiteral("Data can't connect  请重新设置服务器IP/域名 联系开发商 QQ 123")));
-        QVERIFY(t.ctx->windows.find(QStringLiteral("sys")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QVERIFY(t.ctx->windows.find(WindowName::Settings));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
     }
 
     // A TV address far longer than any address is refused where it is read, with its row
@@ -141,8 +141,8 @@ private slots:
         registerAll(*t.ctx);
         t.writeSettings(kSettings);
         runMain(*t.ctx);
-        QTRY_VERIFY(t.ctx->windows.find(QStringLiteral("sys")));
-        QVERIFY(!t.ctx->windows.find(QStringLiteral("music")));
+        QTRY_VERIFY(t.ctx->windows.find(WindowName::Settings));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
         QCOMPARE(t.dialogs.shown.size(), 1);
         const QString text = t.dialogs.shown.first().text;
         QVERIFY2(text.startsWith(QStringLiteral("Data can't connect")), qPrintable(text.left(300)));
@@ -165,7 +165,7 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("Sup3r$ecret")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("pwd=******")), qPrintable(text));
         // The connection string itself still carries it, as the driver needs it.
-        QVERIFY(t.ctx->state.ConnectionString.contains(QStringLiteral("pwd=Sup3r$ecret")));
+        QVERIFY(t.ctx->state.catalogueConnectionString.contains(QStringLiteral("pwd=Sup3r$ecret")));
     }
 
     void databasePasswordIsAskedOnceMaskedAndStored()
