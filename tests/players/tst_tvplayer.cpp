@@ -389,7 +389,9 @@ private slots:
     {
         Site s;
         const QString backup = s.catalogue.folder() + QStringLiteral("/backup.sqlite");
-        QVERIFY(QFile::copy(s.catalogue.path(), backup));
+        // A backup as a backup program makes it: every row, also those still in the log
+        // beside the file (a copy of the file alone lacks them).
+        s.catalogue.exec(QStringLiteral("vacuum into ?"), {backup});
         s.open();
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
 #ifdef Q_OS_WIN
