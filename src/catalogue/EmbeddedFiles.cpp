@@ -38,6 +38,9 @@ struct OpenFile
 QMutex g_lock;
 QWaitCondition g_closed;
 QHash<QString, OpenFile> g_files;
+// Files left by their last connection while nothing was at their path (moved away, perhaps to
+// come back): their log stays until another file is opened at the path.
+QHash<QString, OpenFile> g_movedAway;
 
 QString keyOf(const QString &path)
 {
@@ -73,6 +76,12 @@ EmbeddedFiles::HolderPtr EmbeddedFiles::enter(const QString &path,
     QMutexLocker lock(&g_lock);
     for (;;) {
         const QByteArray now = fileIdentity(path);
+        const auto away = g_movedAway.find(holder->key);
+        if (away != g_movedAway.end() && now != kGone) {
+            // The same file back keeps its log; another file must not be read through it.
+            if (now != away->identity) removeStaleLog(holder->key, *away);
+            g_movedAway.erase(away);
+        }
         OpenFile &file = g_files[holder->key];
         if (file.holders.isEmpty() || file.identity == now) {
             file.identity = now;
@@ -128,7 +137,12 @@ void EmbeddedFiles::leave(const HolderPtr &holder)
     if (it == g_files.end()) return;
     it->holders.removeOne(holder);
     if (it->holders.isEmpty()) {
-        removeStaleLog(it.key(), *it);
+        // A file moved away may come back: SQLite then needs its log, which holds rows the
+        // file has not got yet.
+        if (fileIdentity(it.key()) == kGone)
+            g_movedAway.insert(it.key(), *it);
+        else
+            removeStaleLog(it.key(), *it);
         g_files.erase(it);
     }
     g_closed.wakeAll();

@@ -5,6 +5,7 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
+#include "players/PlayerWindow.h"
 #include "support/Lists.h"
 #include "support/MusicSite.h"
 
@@ -569,10 +570,12 @@ private slots:
             catalogueConnectionString(u"127.0.0.1"_s, QString());
         SiteWindow *tv = m.s.t.ctx->windows.show(WindowName::TvPlayer);
         QVERIFY(tv);
+        // A click that comes while Load waits for its list runs after Load: the user's comes later.
+        QVERIFY(waitForLists(qobject_cast<PlayerWindow *>(tv)));
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
         auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(WindowName::MyMusic));
         QVERIFY(mp3);
-        QCOMPARE(mp3->windowTitle(), m.s.server.base());
+        QTRY_COMPARE(mp3->windowTitle(), m.s.server.base()); // once its list is in
         mp3->close();
         QTRY_VERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
 

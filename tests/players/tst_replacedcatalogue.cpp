@@ -1,8 +1,10 @@
 // A catalogue file replaced while the client reads it (a backup restored, a copy renamed over
 // it) is read as it is: the old file's write-ahead log never reaches the new one.
+#include "catalogue/Connection.h"
 #include "catalogue/ConnectionString.h"
 #include "catalogue/EmbeddedFiles.h"
 #include "catalogue/EmbeddedSchema.h"
+#include "platform/Failure.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
@@ -248,6 +250,74 @@ private slots:
         const QStringList now = contentOf(path, &integrity);
         QCOMPARE(integrity, QStringLiteral("ok"));
         QCOMPARE(now, put);
+    }
+
+    // A file moved away and back is still read with its log, which holds rows the file has not
+    // got yet; a different file put at the path is read without that log.
+    void fileMovedAwayKeepsItsLogUntilAnotherTakesItsPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("127.0.0.1/cloud_tessavane_com.sqlite"));
+        const QString away = dir.filePath(QStringLiteral("away.sqlite"));
+        const QString other = dir.filePath(QStringLiteral("other.sqlite"));
+        QCOMPARE(makeCatalogue(path, QStringLiteral("旧"), 2), QString());
+        QCOMPARE(makeCatalogue(other, QStringLiteral("新"), 1), QString());
+        const QStringList put = contentOf(other);
+        const auto move = [](const QString &from, const QString &to) {
+            return std::rename(QFile::encodeName(from).constData(),
+                               QFile::encodeName(to).constData()) == 0;
+        };
+        const QString link = QStringLiteral("select LinkUrl from Class where Classid=1381");
+
+        Connection c;
+        {
+            // Another reader of the file, as a list is: the log is there when the client
+            // opens it.
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), away);
+            reader.setDatabaseName(path);
+            QVERIFY(reader.open());
+            QSqlQuery q(reader);
+            QVERIFY(q.exec(QStringLiteral("pragma journal_mode=wal")));
+            QVERIFY(q.exec(QStringLiteral("select count(*) from Class")) && q.next());
+            QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+            c.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
+                   CatalogueBackend{true, dir.path()});
+            // Held open by the client, the change stays in the log beside the file.
+            c.exec(QStringLiteral("update Class set LinkUrl='日志里' where Classid=1381"));
+            q.finish();
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(away);
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
+        QVERIFY(move(path, away));
+        bool refused = false;
+        try {
+            c.scalar(link);
+        } catch (const Failure &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(EmbeddedFiles::holders(path), 0);
+        QVERIFY(move(away, path));
+        QCOMPARE(c.scalar(link).toString(), QStringLiteral("日志里"));
+
+        QVERIFY(move(path, away));
+        refused = false;
+        try {
+            c.scalar(link);
+        } catch (const Failure &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QVERIFY(move(other, path));
+        QCOMPARE(c.scalar(link).toString(), QStringLiteral("http://127.0.0.1:6818"));
+        QCOMPARE(c.scalar(QStringLiteral("select group_concat(title) from article")).toString(),
+                 QStringLiteral("新0"));
+        c.close();
+        QString integrity;
+        QCOMPARE(contentOf(path, &integrity), put);
+        QCOMPARE(integrity, QStringLiteral("ok"));
     }
 };
 
