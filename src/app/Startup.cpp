@@ -43,6 +43,15 @@ protected:
     }
 };
 
+void startupFailed(AppContext &ctx, const QString &why)
+{
+    ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
+                            ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") + why,
+                        QString::fromUtf8(kDataConnectTitle));
+    chooseInterfaceFont();
+    ctx.windows.show(WindowName::Settings);
+}
+
 void openCatalogue(AppContext &ctx)
 {
     AppState &s = ctx.state;
@@ -57,7 +66,9 @@ void openCatalogue(AppContext &ctx)
     s.mediaBaseUrl = rows.mediaBaseUrl().toString();
     s.dataServerHost = rows.dataServerHost().toString();
     chooseInterfaceFont();
-    QWidget *player = ctx.windows.show(WindowName::TvPlayer);
+    // The TV player's Load goes on once its first list is in; a failure then is start-up's too.
+    QWidget *player = ctx.windows.show(WindowName::TvPlayer,
+                                       [&ctx](const QString &why) { startupFailed(ctx, why); });
     if (!player) throw Failure(QStringLiteral("播放窗口没有打开。"));
     new WarmAfterFirstPaint(player);
 }
@@ -119,13 +130,8 @@ FirstWindow runMain(AppContext &ctx)
         openCatalogue(ctx);
         return FirstWindow::TvPlayer;
     } catch (const std::exception &e) {
-        ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
-                                ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") +
-                                (cause.isEmpty() ? describe(e) : cause),
-                            QString::fromUtf8(kDataConnectTitle));
+        startupFailed(ctx, cause.isEmpty() ? describe(e) : cause);
     }
-    chooseInterfaceFont();
-    ctx.windows.show(WindowName::Settings);
     return FirstWindow::Settings;
 }
 

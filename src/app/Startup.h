@@ -14,6 +14,8 @@ enum class FirstWindow {
 
 // The entry of the program: reads the settings file, resolves the host, opens the shared
 // catalogue connection, reads the stored links and shows the first window.
+// TvPlayer says the TV player was shown; should its Load fail after that, once its first list
+// is in, start-up's failure path runs then: the message, and the settings window.
 FirstWindow runMain(AppContext &ctx);
 
 inline const char kDataConnectTitle[] = "Error:Data connect";

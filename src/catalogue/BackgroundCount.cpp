@@ -2,11 +2,10 @@
 
 #include "catalogue/Connection.h"
 #include "platform/Failure.h"
-#include "platform/Guard.h"
 #include "platform/Text.h"
 
-#include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QPromise>
 #include <QThread>
 #include <memory>
@@ -15,25 +14,102 @@ namespace site {
 
 namespace {
 
-struct CountResult
+// A count while it runs, shared with whoever may stop it from another thread.
+struct RunningCount
 {
-    bool ok = false;
-    QString text;
+    QMutex lock;
+    bool stopped = false;
+    // Its catalogue file was replaced: the count closes the old one and runs again.
+    bool closeAsked = false;
+    std::function<void()> interrupt;
+
+    void stop()
+    {
+        QMutexLocker hold(&lock);
+        stopped = true;
+        if (interrupt) interrupt();
+    }
+    void askToClose()
+    {
+        QMutexLocker hold(&lock);
+        closeAsked = true;
+        if (interrupt) interrupt();
+    }
 };
 
-// A receiver has at most one count pending: the watcher of the newest.
-const char kWatcherName[] = "backgroundCount";
-
-CountResult runCount(const ConnectionSource &source, const QString &sql, const QVariantList &params)
+// Clears the interrupt before the connection it reaches is closed.
+struct InterruptWhileOpen
 {
-    try {
-        Connection connection;
-        connection.open(source.connectionString, source.backend);
-        const QVariant value = connection.scalar(sql, params);
-        // count() of no rows is 0; a null (no row matched an aggregate) reads as 0 too.
-        return {true, value.isNull() ? QStringLiteral("0") : displayText(value)};
-    } catch (const std::exception &e) {
-        return {false, describe(e)};
+    InterruptWhileOpen(RunningCount &count, const Connection &connection) : m_count(count)
+    {
+        QMutexLocker hold(&m_count.lock);
+        m_count.interrupt = connection.interrupter();
+    }
+    ~InterruptWhileOpen()
+    {
+        QMutexLocker hold(&m_count.lock);
+        m_count.interrupt = nullptr;
+    }
+    RunningCount &m_count;
+};
+
+// A receiver has at most one count pending: the watcher of the newest, its child, so that it
+// goes with the receiver and an outcome that comes after that is never delivered.
+class PendingCount : public QFutureWatcher<CountOutcome>
+{
+public:
+    PendingCount(std::shared_ptr<RunningCount> running, QObject *receiver)
+        : QFutureWatcher<CountOutcome>(receiver), m_running(std::move(running))
+    {
+        setObjectName(QStringLiteral("backgroundCount"));
+    }
+    ~PendingCount() override
+    {
+        // A count nobody waits for any more is not run when it has not started yet, and is
+        // stopped where it runs.
+        QFuture<CountOutcome> pending = future();
+        pending.cancel();
+        m_running->stop();
+    }
+
+private:
+    std::shared_ptr<RunningCount> m_running;
+};
+
+void runCount(QPromise<CountOutcome> &promise, RunningCount &running,
+              const ConnectionSource &source, const QString &sql, const QVariantList &params)
+{
+    bool started = false;
+    for (;;) {
+        try {
+            Connection connection;
+            connection.setCloseRequest([&running] { running.askToClose(); });
+            connection.open(source);
+            const InterruptWhileOpen interruptible(running, connection);
+            {
+                QMutexLocker hold(&running.lock);
+                if (running.stopped) return;
+            }
+            if (!started) {
+                started = true;
+                promise.start();
+            }
+            const QVariant value = connection.scalar(sql, params);
+            // count() of no rows is 0; a null (no row matched an aggregate) reads as 0 too.
+            promise.addResult(
+                CountOutcome{true, value.isNull() ? QStringLiteral("0") : displayText(value)});
+            return;
+        } catch (const std::exception &e) {
+            QMutexLocker hold(&running.lock);
+            if (running.stopped) return;
+            if (running.closeAsked) {
+                // The file was replaced under the count: it counts the new one.
+                running.closeAsked = false;
+                continue;
+            }
+            promise.addResult(CountOutcome{false, describe(e)});
+            return;
+        }
     }
 }
 
@@ -44,9 +120,10 @@ BackgroundCounts::BackgroundCounts()
     m_pool.setObjectName(QStringLiteral("counts"));
     // One count at a time: the interface thread keeps a core of its own on a small machine.
     m_pool.setMaxThreadCount(1);
-    // And the count yields the processor to everything else: it is the one task here nobody
-    // waits for, and on two cores it would otherwise take turns with the window's first paint.
-    m_pool.setThreadPriority(QThread::IdlePriority);
+    // Below the interface, but never idle: a count takes locks the interface thread needs too
+    // (Qt's list of connections, the driver's), and at idle priority it would hold them for as
+    // long as anything else wants the processor.
+    m_pool.setThreadPriority(QThread::LowPriority);
     m_pool.setExpiryTimeout(5000);
 }
 
@@ -62,52 +139,32 @@ bool BackgroundCounts::waitForDone(int msecs)
 
 void BackgroundCounts::cancel(QObject *receiver)
 {
-    using Watcher = QFutureWatcher<CountResult>;
-    for (Watcher *older :
-         receiver->findChildren<Watcher *>(QLatin1String(kWatcherName), Qt::FindDirectChildrenOnly))
+    for (QObject *older : receiver->findChildren<PendingCount *>(QStringLiteral("backgroundCount"),
+                                                                 Qt::FindDirectChildrenOnly))
         delete older;
 }
 
-void BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
-                             const QVariantList &params, QObject *receiver, Dialogs &dialogs,
-                             const QString &action, std::function<void(const QString &count)> show)
+QFuture<CountOutcome> BackgroundCounts::start(const ConnectionSource &source, const QString &sql,
+                                              const QVariantList &params, QObject *receiver,
+                                              std::function<void(const CountOutcome &)> done)
 {
-    using Watcher = QFutureWatcher<CountResult>;
     cancel(receiver);
 
-    auto promise = std::make_shared<QPromise<CountResult>>();
-    promise->start();
-    // The watcher is the receiver's child: it dies with the receiver, and a result that arrives
-    // after that is never delivered.
-    auto *watcher = new Watcher(receiver);
-    watcher->setObjectName(QLatin1String(kWatcherName));
-    // A count nobody waits for any more is not run when it has not started yet.
-    QObject::connect(watcher, &QObject::destroyed,
-                     [future = promise->future()]() mutable { future.cancel(); });
-    QObject::connect(watcher, &Watcher::finished, watcher,
-                     [watcher, &dialogs, action, show = std::move(show)] {
-                         watcher->deleteLater();
-                         if (watcher->future().resultCount() == 0) return;
-                         const CountResult result = watcher->future().result();
-                         guarded(dialogs, action, [&] {
-                             if (!result.ok) throw Failure(result.text);
-                             show(result.text);
-                         });
-                     });
-    watcher->setFuture(promise->future());
-    m_pool.start([promise, source, sql, params] {
-        if (!promise->isCanceled()) promise->addResult(runCount(source, sql, params));
+    auto promise = std::make_shared<QPromise<CountOutcome>>();
+    auto running = std::make_shared<RunningCount>();
+    auto *watcher = new PendingCount(running, receiver);
+    QObject::connect(watcher, &PendingCount::finished, watcher, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() == 0) return;
+        done(watcher->future().result());
+    });
+    const QFuture<CountOutcome> future = promise->future();
+    watcher->setFuture(future);
+    m_pool.start([promise, running, source, sql, params] {
+        if (!promise->isCanceled()) runCount(*promise, *running, source, sql, params);
         promise->finish();
     });
-}
-
-QString sqliteConnectOptions()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    const bool uiThread = !app || QThread::currentThread() == app->thread();
-    // A lock must not hold the interface; a worker may wait for it.
-    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-        .arg(uiThread ? Connection::kLockWaitMs : 5000);
+    return future;
 }
 
 } // namespace site

@@ -2,6 +2,7 @@
 
 #include "catalogue/Connection.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -10,14 +11,11 @@
 
 namespace site {
 
-class Dialogs;
-
-// What a worker thread needs to open a connection of its own (a Qt SQL connection belongs to the
-// thread that made it): the connection string with its password, and the backend.
-struct ConnectionSource
+// What a count gave: its text ("0" for no rows), or why it failed.
+struct CountOutcome
 {
-    QString connectionString;
-    CatalogueBackend backend;
+    bool ok = false;
+    QString text;
 };
 
 // Counts that run off the user-interface thread, each on its own connection made in its worker
@@ -32,14 +30,16 @@ public:
     BackgroundCounts &operator=(const BackgroundCounts &) = delete;
 
     // Runs a query whose first column of the first row is the count. When it is done, and only
-    // if the receiver still lives, show gets the count's text ("0" for no rows) on the receiver's
-    // thread, or a failure is reported through the failure guard as the handler `action`. A newer
-    // count for the same receiver replaces one still running: the older result is dropped.
-    void start(const ConnectionSource &source, const QString &sql, const QVariantList &params,
-               QObject *receiver, Dialogs &dialogs, const QString &action,
-               std::function<void(const QString &count)> show);
+    // if the receiver still lives and no newer count for it came meanwhile, done gets the
+    // outcome on the receiver's thread: the caller decides how a failure is shown. A newer
+    // count for the same receiver replaces one still running, which is stopped where the
+    // driver allows it. The future is started once the count's statement runs on its own
+    // connection, and finished with the outcome (canceled when it was replaced or dropped).
+    QFuture<CountOutcome> start(const ConnectionSource &source, const QString &sql,
+                                const QVariantList &params, QObject *receiver,
+                                std::function<void(const CountOutcome &)> done);
 
-    // Drops the count pending for the receiver, if any: its result and its failure go nowhere.
+    // Drops the count pending for the receiver, if any: its outcome goes nowhere.
     void cancel(QObject *receiver);
 
     // For tests and shutdown: waits until no count is running (or the time is up).
@@ -48,9 +48,5 @@ public:
 private:
     QThreadPool m_pool;
 };
-
-// Connect options of an embedded catalogue: a statement waits only briefly on a locked file on
-// the user-interface thread, where every click would wait as long; workers may wait longer.
-QString sqliteConnectOptions();
 
 } // namespace site

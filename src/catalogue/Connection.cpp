@@ -1,10 +1,11 @@
 #include "catalogue/Connection.h"
 
-#include "catalogue/BackgroundCount.h"
 #include "catalogue/ConnectionString.h"
+#include "catalogue/StatementInterrupt.h"
 #include "platform/Failure.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +58,14 @@ QByteArray fileIdentity(const QString &path)
 }
 
 Connection::Connection()
-    : m_name(QStringLiteral("site-connection-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    : m_name(QStringLiteral("site-connection-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))),
+      m_self(std::make_shared<Connection *>(this))
 {
 }
 
 Connection::~Connection()
 {
+    *m_self = nullptr;
     close();
 }
 
@@ -81,12 +84,47 @@ void Connection::close()
     m_open = false;
     m_broken = false;
     m_file.clear();
-    if (!QSqlDatabase::contains(m_name)) return;
-    {
-        QSqlDatabase db = database();
-        db.close();
+    disconnect();
+}
+
+void Connection::disconnect()
+{
+    m_broken = true;
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = database();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
     }
-    QSqlDatabase::removeDatabase(m_name);
+    // Only now that the file is closed may another one at its path be opened.
+    EmbeddedFiles::leave(m_holder);
+    m_holder.reset();
+}
+
+std::function<void()> Connection::interrupter() const
+{
+    return statementInterrupter(database());
+}
+
+bool Connection::onInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QString sqliteConnectOptions()
+{
+    // A lock must not hold the interface; a worker may wait for it.
+    return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+        .arg(Connection::onInterfaceThread() ? Connection::kLockWaitMs
+                                             : Connection::kWorkerLockWaitMs);
+}
+
+QStringList Connection::lockWaitStatements(QSqlDriver::DbmsType dbms)
+{
+    if (dbms != QSqlDriver::MSSqlServer || !onInterfaceThread()) return {};
+    return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(kLockWaitMs)};
 }
 
 QString Connection::embeddedPath(const QString &connectionString, const QString &folder)
@@ -116,7 +154,7 @@ void Connection::open(const QString &connectionString, const CatalogueBackend &b
 
 void Connection::connect()
 {
-    if (QSqlDatabase::contains(m_name)) QSqlDatabase::removeDatabase(m_name);
+    disconnect();
     const QString shown = maskPassword(m_connectionString);
     if (m_backend.embedded) {
         const QString server = connectionStringValue(m_connectionString, QStringLiteral("server"));
@@ -131,25 +169,31 @@ void Connection::connect()
         if (!plain || !QFileInfo(path).isFile())
             throw Failure(QStringLiteral("无法连接数据库（%1）：找不到服务器“%2”上的数据库“%3”。")
                               .arg(shown, server, name));
+        m_holder = EmbeddedFiles::enter(path, closeRequest(), &m_file);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         // mode=rw: opening never creates a missing file.
         db.setConnectOptions(sqliteConnectOptions());
         db.setDatabaseName(sqliteUri(QFileInfo(path).absoluteFilePath()) +
                            QStringLiteral("?mode=rw"));
         m_dialect = Dialect::Sqlite;
-        m_file = fileIdentity(path);
         if (!db.open()) {
             const QString why = errorText(db.lastError());
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
+            disconnect();
             throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
         }
         // Readers never hold writers off: a list still being read (its statement stays open
         // until its last row is fetched) must not make a save fail. The mode stays with the
         // file; where it cannot be set now (the file busy or read-only) the next opening tries.
+        // It is not worth a wait: a file that is busy is switched at a later opening.
         QSqlQuery wal(db);
+        wal.exec(QStringLiteral("pragma busy_timeout=0"));
         wal.exec(QStringLiteral("pragma journal_mode=wal"));
+        wal.exec(QStringLiteral("pragma busy_timeout=%1")
+                     .arg(onInterfaceThread() ? kLockWaitMs : kWorkerLockWaitMs));
         wal.finish();
+        EmbeddedFiles::opened(m_holder);
+        m_broken = false;
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
@@ -164,10 +208,37 @@ void Connection::connect()
         throw Failure(QStringLiteral("无法连接数据库（%1）：%2").arg(shown, why));
     }
     if (db.driver()->dbmsType() == QSqlDriver::SQLite) m_dialect = Dialect::Sqlite;
-    if (db.driver()->dbmsType() == QSqlDriver::MSSqlServer) {
+    for (const QString &statement : lockWaitStatements(db.driver()->dbmsType())) {
         QSqlQuery lockWait(db);
-        lockWait.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(kLockWaitMs));
+        lockWait.exec(statement);
     }
+    m_broken = false;
+}
+
+std::function<void()> Connection::closeRequest()
+{
+    if (m_closeRequest) return m_closeRequest;
+    // Closed on its own thread, where it is also destroyed: the token tells whether it still is.
+    QThread *own = QThread::currentThread();
+    std::weak_ptr<Connection *> token = m_self;
+    return [own, token] {
+        const auto closeIfStale = [token] {
+            if (const auto self = token.lock(); self && *self) (*self)->disconnectIfStale();
+        };
+        if (QThread::currentThread() == own) {
+            closeIfStale();
+            return;
+        }
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == own)
+            QMetaObject::invokeMethod(app, closeIfStale, Qt::QueuedConnection);
+    };
+}
+
+void Connection::disconnectIfStale()
+{
+    if (m_holder && m_file != fileIdentity(embeddedPath(m_connectionString, m_backend.folder)))
+        disconnect();
 }
 
 void Connection::reopenIfBroken() const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "catalogue/Dialect.h"
+#include "catalogue/EmbeddedFiles.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 namespace site {
 
@@ -17,6 +20,14 @@ struct CatalogueBackend
 {
     bool embedded = false;
     QString folder;
+};
+
+// What a worker thread needs to open a connection of its own (a Qt SQL connection belongs to the
+// thread that made it): the connection string with its password, and the backend.
+struct ConnectionSource
+{
+    QString connectionString;
+    CatalogueBackend backend;
 };
 
 // One database connection. Created empty; open() connects with a connection string.
@@ -36,7 +47,18 @@ public:
     // Throws Failure (the password masked) when the database cannot be opened. An embedded
     // database that does not exist fails and is never created by opening.
     void open(const QString &connectionString, const CatalogueBackend &backend);
+    void open(const ConnectionSource &source) { open(source.connectionString, source.backend); }
     void close();
+    // Closes the handle but stays open: the next statement opens it afresh.
+    void disconnect();
+    // How a connection on a thread without an event loop (a worker) is asked to close its
+    // embedded file when another file has been put at its path; it must then disconnect soon.
+    // By default a connection is closed on its own thread: at once when that is the asking
+    // thread, else through the event loop of the interface thread. Set before open().
+    void setCloseRequest(std::function<void()> request) { m_closeRequest = std::move(request); }
+    // Stops the statement running on the connection, from any thread, while it stays open;
+    // empty where the driver offers no such thing.
+    std::function<void()> interrupter() const;
     // Opened and not closed. After a failed statement the handle is opened afresh before the
     // next one, so a database that was gone, locked or replaced is reached again.
     bool isOpen() const;
@@ -54,9 +76,16 @@ public:
     // Runs work as one transaction where the driver has them: a failure rolls everything back.
     void inTransaction(const std::function<void()> &work) const;
 
-    // How long a statement waits on a lock held elsewhere. Statements run on the window thread,
-    // so a locked database must answer "busy" at once rather than freeze the window.
+    // How long a statement on the interface thread waits on a lock held elsewhere: a locked
+    // database answers "busy" at once rather than freeze the windows. Off that thread nobody
+    // waits for the answer, and a statement waits as the server does.
     static constexpr int kLockWaitMs = 250;
+    // An embedded catalogue has no server to wait for locks: its workers wait this long.
+    static constexpr int kWorkerLockWaitMs = 5000;
+    static bool onInterfaceThread();
+    // What a new SQL Server connection is told on the calling thread: a short lock wait on the
+    // interface thread, nothing elsewhere.
+    static QStringList lockWaitStatements(QSqlDriver::DbmsType dbms);
 
     // The host path of an embedded database named by a connection string.
     static QString embeddedPath(const QString &connectionString, const QString &folder);
@@ -64,6 +93,8 @@ public:
 private:
     void connect();
     void reopenIfBroken() const;
+    std::function<void()> closeRequest();
+    void disconnectIfStale();
     [[noreturn]] void fail(const QSqlError &error, const QString &what) const;
 
     QString m_name;
@@ -74,7 +105,15 @@ private:
     mutable bool m_broken = false;
     // Which file an embedded connection opened, to notice another one put at its path.
     QByteArray m_file;
+    EmbeddedFiles::HolderPtr m_holder;
+    std::function<void()> m_closeRequest;
+    // Cleared when the connection goes; a close asked through the event loop checks it.
+    std::shared_ptr<Connection *> m_self;
 };
+
+// Connect options of an embedded catalogue: a statement waits only briefly on a locked file on
+// the user-interface thread, where every click would wait as long; workers may wait longer.
+QString sqliteConnectOptions();
 
 // The SQLite address of a database file, every path character kept as it stands.
 QString sqliteUri(const QString &absolutePath);

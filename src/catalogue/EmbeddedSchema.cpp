@@ -35,10 +35,23 @@ const char *const kSchema[] = {
     "create index if not exists performance_addtime on Performance (addtime)",
     "create index if not exists performance_pname on Performance (pname)",
     "create index if not exists performance_title9 on Performance (title9, addtime desc)",
+    // The filters of the lists, each with its order after it: a list whose rows lie deep in the
+    // order (an empty directory, old rows of a tag) is found at once instead of by walking the
+    // order's index over every row.
+    "create index if not exists performance_idkey_addtime on Performance (id_key, addtime)",
+    "create index if not exists performance_idkey_pname on Performance (id_key, pname)",
+    "create index if not exists performance_featured on Performance (id_key, pid_key, addtime)",
+    "create index if not exists performance_pid_pname on Performance (pid, pname)",
+    "create index if not exists performance_title19 on Performance (title19, title9, addtime)",
+    // The settings row, read at every list of the TV player.
+    "create index if not exists performance_ptype on Performance (ptype)",
     // The open directories of the featured buttons.
     "create index if not exists performance_title15 on Performance (title15)",
+    "create index if not exists class_parent on Class (ParentID)",
     "create index if not exists usermusic_addtime on usermusic (addtime)",
+    "create index if not exists usermusic_t_addtime on usermusic (t, addtime)",
     "create index if not exists cloud_addtime on cloud_tessavane_com (addtime)",
+    "create index if not exists cloud_ptype_addtime on cloud_tessavane_com (ptype, addtime)",
     "create table if not exists taobaoshop (id integer primary key autoincrement, userid text, "
     "shopname text, shoptype text, shoppwd text)",
 };

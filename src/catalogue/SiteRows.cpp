@@ -2,6 +2,8 @@
 
 #include "catalogue/Connection.h"
 #include "catalogue/Dialect.h"
+#include "platform/Failure.h"
+#include "platform/Text.h"
 
 #include <QSqlQuery>
 
@@ -76,6 +78,18 @@ int SiteRows::tvRowCount() const
 QVariant SiteRows::tvIp() const
 {
     return m_db.scalar(QStringLiteral("select title from Performance where ptype='tvip'"));
+}
+
+QString SiteRows::tvAddress() const
+{
+    const QString address = displayText(tvIp());
+    if (address.size() > kTvAddressMaxChars)
+        throw Failure(QStringLiteral("电视服务器地址（Performance 表中 ptype 为 tvip 的设置行的 "
+                                     "title）有 %1 个字符，超过了 %2 个字符，不是一个地址。"
+                                     "请在系统设置中改正它。")
+                          .arg(address.size())
+                          .arg(kTvAddressMaxChars));
+    return address;
 }
 
 QVariant SiteRows::tvNote() const

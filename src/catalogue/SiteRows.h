@@ -43,6 +43,11 @@ public:
     // The TV player's Performance row.
     int tvRowCount() const;
     QVariant tvIp() const;
+    // The TV server address as the lists and captions use it: refused, naming its row, when it
+    // is longer than any address (it goes into every list's pattern, which a database refuses
+    // at some length with words that do not say which value was wrong).
+    QString tvAddress() const;
+    static constexpr int kTvAddressMaxChars = 2048;
     QVariant tvNote() const;
     void addTvRow(const QString &tvIp) const;
     void updateTvRow(const QString &tvIp, const QString &note) const;

@@ -1,5 +1,6 @@
 #include "core/AppContext.h"
 
+#include "catalogue/CatalogueThreads.h"
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/HostLookup.h"
@@ -12,6 +13,12 @@ AppContext::AppContext(ClientConfig config_, DriveC drive_, Dialogs &dialogs_,
       secrets(secrets_), windows(dialogs_), resolve(&resolveHost)
 {
     windows.setPlaces(&places);
+}
+
+AppContext::~AppContext()
+{
+    windows.closeAll();
+    joinStoppedCatalogueThreads();
 }
 
 CatalogueBackend AppContext::backend() const

@@ -30,6 +30,8 @@ class AppContext
 public:
     AppContext(ClientConfig config, DriveC drive, Dialogs &dialogs, ProgramStarter &starter,
                CredentialStore &secrets);
+    // Closes the windows, then waits for the lists they were still reading to stop.
+    ~AppContext();
 
     ClientConfig config;
     DriveC drive;

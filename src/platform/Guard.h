@@ -12,6 +12,16 @@ class Dialogs;
 // and why; the window stays usable and nothing ends the program.
 void guarded(Dialogs &dialogs, const QString &action, const std::function<void()> &handler);
 
+// The box of a handler that failed: what could not be done and why.
+void reportFailure(Dialogs &dialogs, const QString &action, const QString &why);
+
+// The action of the handler running now on this thread; empty outside one.
+QString currentAction();
+
+// The rest of the handler running now, to be run later (when its rows are in): guarded as that
+// handler, so that its failure says the same as if it had failed at once.
+std::function<void()> later(Dialogs &dialogs, std::function<void()> rest);
+
 // Connects a signal to a guarded handler.
 template <typename Sender, typename Signal>
 QMetaObject::Connection onEvent(Sender *sender, Signal signal, QObject *context, Dialogs &dialogs,

@@ -1,6 +1,7 @@
 #include "platform/WindowRegistry.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Guard.h"
 #include "platform/WindowPlaces.h"
 
 #include <memory>
@@ -39,7 +40,8 @@ SiteWindow *WindowRegistry::find(const QString &name) const
     return w ? w.data() : nullptr;
 }
 
-SiteWindow *WindowRegistry::show(const QString &name)
+SiteWindow *WindowRegistry::show(const QString &name,
+                                 std::function<void(const QString &why)> loadFailure)
 {
     if (SiteWindow *open = find(name)) {
         open->show();
@@ -53,6 +55,23 @@ SiteWindow *WindowRegistry::show(const QString &name)
         return nullptr;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!loadFailure) {
+        loadFailure = [&dialogs = m_dialogs, action = currentAction()](const QString &why) {
+            if (action.isEmpty())
+                dialogs.message(why);
+            else
+                reportFailure(dialogs, action, why);
+        };
+    }
+    QObject::connect(window.get(), &SiteWindow::loadFailed, window.get(),
+                     [this, name, w = window.get(), loadFailure](const QString &why) {
+                         // Discarded as a window whose load() threw: not kept, its place not
+                         // remembered.
+                         if (find(name) == w) m_open.remove(name);
+                         w->hide();
+                         w->deleteLater();
+                         loadFailure(why);
+                     });
     window->load(); // throws: the unique_ptr discards the window
     SiteWindow *w = window.release();
     m_open.insert(name, w);

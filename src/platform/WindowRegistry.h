@@ -34,8 +34,11 @@ public:
     std::unique_ptr<SiteWindow> build(const QString &name) const;
 
     // Shows the window. A failure in its Load is thrown and the half-built window discarded.
-    // A name this build does not have yet gives a clear message and returns nullptr.
-    SiteWindow *show(const QString &name);
+    // A name this build does not have yet gives a clear message and returns nullptr. When Load
+    // fails after the window is shown, the window is discarded and loadFailure gets why; by
+    // default that is said as the failure of the handler that showed the window.
+    SiteWindow *show(const QString &name,
+                     std::function<void(const QString &why)> loadFailure = nullptr);
     // The open window of that name, or nullptr.
     SiteWindow *find(const QString &name) const;
     // Closes and deletes every open window (tests, shutdown).

@@ -28,6 +28,8 @@ void AutoAdvance::tick()
         return;
     }
     if (m_data.isEmpty()) return;
+    // The next rows are still being read: the advance waits for them, a tick at a time.
+    if (m_data.waitsForNextRow()) return;
     if (m_data.eof())
         m_data.moveFirst();
     else

@@ -1,24 +1,18 @@
 #include "players/DataControl.h"
 
+#include "catalogue/ListReader.h"
 #include "platform/Failure.h"
 
-#include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace site {
 
 DataControl::DataControl(CatalogueBackend backend, QObject *parent)
-    : QObject(parent), m_backend(std::move(backend)), m_model(new QSqlQueryModel(this))
+    : QObject(parent), m_backend(std::move(backend)), m_model(new ListModel(this))
 {
 }
 
-DataControl::~DataControl()
-{
-    // The model's query must go before its connection.
-    m_model->clear();
-}
+DataControl::~DataControl() = default;
 
 void DataControl::setConnectionString(const QString &connectionString)
 {
@@ -31,29 +25,43 @@ void DataControl::setRecordSource(const QString &sql, const QVariantList &params
     m_params = params;
 }
 
-void DataControl::refresh()
+void DataControl::refresh(Steps steps)
 {
-    auto connection = std::make_unique<Connection>();
-    connection->open(m_connectionString, m_backend);
-    QSqlQuery query(connection->database());
-    if (!query.prepare(m_sql))
-        throw Failure(QStringLiteral("数据库语句出错：%1").arg(query.lastError().text()));
-    for (const QVariant &p : m_params)
-        query.addBindValue(p);
-    if (!query.exec())
-        throw Failure(QStringLiteral("数据库语句出错：%1").arg(query.lastError().text()));
+    // The older statement is stopped; its rows and steps go nowhere.
+    m_pending = std::make_unique<ListReader>(ConnectionSource{m_connectionString, m_backend}, m_sql,
+                                             m_params);
+    ListReader *reader = m_pending.get();
+    connect(reader, &ListReader::opened, this, [this, reader, steps] { arrived(reader, steps); });
+    connect(reader, &ListReader::failed, this,
+            [this, reader, steps](const QString &why) { failed(reader, steps, why); });
+}
 
-    m_model->setQuery(std::move(query));
-    // The old list's connection goes only now that its query is gone.
-    m_connection = std::move(connection);
+void DataControl::arrived(ListReader *reader, const Steps &steps)
+{
+    if (m_pending.get() != reader) return;
+    std::unique_ptr<ListReader> rest = std::move(m_pending);
+    disconnect(rest.get(), nullptr, this, nullptr);
+    const QSqlRecord columns = rest->columns();
+    QList<ListRow> rows = rest->take();
+    if (rest->atEnd()) rest.reset();
+    m_model->show(columns, std::move(rows), std::move(rest));
     m_row = m_model->rowCount() > 0 ? 0 : -1;
+    if (steps.bind) steps.bind();
     emit refreshed();
     emit currentRowChanged(m_row);
+    if (steps.shown) steps.shown();
+}
+
+void DataControl::failed(ListReader *reader, const Steps &steps, const QString &why)
+{
+    if (m_pending.get() != reader) return;
+    m_pending.reset();
+    if (steps.failed) steps.failed(why);
 }
 
 bool DataControl::isEmpty() const
 {
-    return m_model->rowCount() == 0 && !m_model->canFetchMore();
+    return m_model->rowCount() == 0 && !m_model->moreToCome();
 }
 
 bool DataControl::eof() const
@@ -68,11 +76,20 @@ void DataControl::moveFirst()
     emit currentRowChanged(m_row);
 }
 
+bool DataControl::waitsForNextRow()
+{
+    if (eof() || m_row + 1 < m_model->rowCount()) return false;
+    if (m_model->canFetchMore()) m_model->fetchMore();
+    return m_row + 1 >= m_model->rowCount() && m_model->moreToCome();
+}
+
 void DataControl::moveNext()
 {
     if (eof()) return;
     const int next = m_row + 1;
     if (next >= m_model->rowCount() && m_model->canFetchMore()) m_model->fetchMore();
+    // The next row is still being read: the cursor stays where it is.
+    if (next >= m_model->rowCount() && m_model->moreToCome()) return;
     // Past the last row the record set is at its end: no current row.
     m_row = next < m_model->rowCount() ? next : m_model->rowCount();
     emit currentRowChanged(eof() ? -1 : m_row);
@@ -88,10 +105,9 @@ void DataControl::setCurrentRow(int row)
 QVariant DataControl::field(const QString &name) const
 {
     if (eof()) throw Failure(QStringLiteral("没有当前记录。"));
-    const QSqlRecord record = m_model->record(m_row);
-    const int index = record.indexOf(name);
+    const int index = m_model->record().indexOf(name);
     if (index < 0) throw Failure(QStringLiteral("记录中没有字段“%1”。").arg(name));
-    return record.value(index);
+    return m_model->value(m_row, index);
 }
 
 } // namespace site

@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -172,7 +171,7 @@ int DataGrid::modelColumn(int column) const
 void DataGrid::applyColumns()
 {
     if (!m_control) return;
-    QSqlQueryModel *model = m_control->model();
+    ListModel *model = m_control->model();
     const int count = model->columnCount();
     QHeaderView *header = horizontalHeader();
     for (int c = 0; c < count; ++c)

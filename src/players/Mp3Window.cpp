@@ -11,6 +11,7 @@
 #include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
+#include "players/ListFlow.h"
 #include "players/LocalPlayList.h"
 #include "players/MediaIcons.h"
 
@@ -51,22 +52,25 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
     m_data->setCaption(QStringLiteral("Adodc1"));
     m_timer = m_core->timer();
     m_core->setTitleColumn(QStringLiteral("title"));
+    m_lists = new ListFlow(*this, *m_data, ctx.dialogs);
     buildUi();
     // Dead entries are told in the upload-time line, the song's second line.
     m_core->attach(m_playButton, m_repeatCheck, m_grid, m_uploadTime);
 
     Dialogs &d = ctx.dialogs;
-    onEvent(m_searchButton, &QPushButton::clicked, this, d, QStringLiteral("search!"),
-            [this] { onSearch(); });
-    onEvent(m_searchText, &QLineEdit::returnPressed, this, d, QStringLiteral("search!"),
-            [this] { onSearch(); });
+    const auto search = [this] {
+        m_lists->whenLoaded(QStringLiteral("search!"), [this] { onSearch(); });
+    };
+    onEvent(m_searchButton, &QPushButton::clicked, this, d, QStringLiteral("search!"), search);
+    onEvent(m_searchText, &QLineEdit::returnPressed, this, d, QStringLiteral("search!"), search);
     onEvent(m_pauseButton, &QPushButton::clicked, this, d, QStringLiteral("暂停"),
             [this] { onPauseClicked(); });
     onEvent(m_settingsAction, &QAction::triggered, this, d, QStringLiteral("设置"),
             [this] { onSettingsClicked(); });
     // Only "全部歌曲" does something: it lists every song again.
     onEvent(m_playList, &QComboBox::activated, this, d, kAllSongs, [this] {
-        if (m_playList->currentText() == kAllSongs) onAllSongsChosen();
+        if (m_playList->currentText() == kAllSongs)
+            m_lists->whenLoaded(kAllSongs, [this] { onAllSongsChosen(); });
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         guarded(m_ctx.dialogs, QStringLiteral("上传MP3"), [&] { onTabShown(index); });
@@ -202,25 +206,32 @@ void Mp3Window::load()
     // of the process.
     m_uploadAddress = site + QStringLiteral("/cloud_tessavane_com/savepth_ptye_pid_flashptype.asp"
                                             "?pid=tessavane_com|yccloudiis_mp3_tessavane_com|6818");
-    showAllSongs();
+    showAllSongs([this, site] {
+        m_playList->clear();
+        m_secondList->clear();
+        m_playList->addItem(kAllSongs);
+        m_playList->addItem(QStringLiteral("我自己上传的"));
+        m_playList->setCurrentText(kAllSongs);
+        setWindowTitle(site);
+        m_timer->start();
+    });
+    // The form's place, before the window is shown (and before a remembered one replaces it).
     resize(twips(11688), twips(8300));
     move(twips(300), twips(300));
-    m_playList->clear();
-    m_secondList->clear();
-    m_playList->addItem(kAllSongs);
-    m_playList->addItem(QStringLiteral("我自己上传的"));
-    m_playList->setCurrentText(kAllSongs);
-    setWindowTitle(site);
-    m_timer->start();
 }
 
-void Mp3Window::showAllSongs()
+bool Mp3Window::loadPending() const
+{
+    return m_lists->loadPending();
+}
+
+void Mp3Window::showAllSongs(std::function<void()> then)
 {
     m_data->setConnectionString(m_connectionString);
     m_data->setRecordSource(QStringLiteral(
         " select * from  cloud_tessavane_com  where  ptype='yccloudiis_mp3_tessavane_com'     "
         "order by addtime desc"));
-    m_data->refresh();
+    m_lists->show({}, std::move(then));
 }
 
 void Mp3Window::onSearch()
@@ -233,7 +244,7 @@ void Mp3Window::onSearch()
     m_data->setRecordSource(QStringLiteral("select title, pics, addtime from cloud_tessavane_com "
                                            "where title like ? order by addtime desc"),
                             {QStringLiteral("%") + text + QStringLiteral("%")});
-    m_data->refresh();
+    m_lists->show({}, {});
 }
 
 void Mp3Window::onAllSongsChosen()

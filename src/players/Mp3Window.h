@@ -24,6 +24,7 @@ class BrowserControl;
 class DataControl;
 class DataGrid;
 class DeadEntryGuard;
+class ListFlow;
 class LocalPlayList;
 
 // My music `mp3`: the catalogue's music uploads in a grid played from the music site, a search
@@ -52,6 +53,8 @@ public:
     void onAllSongsChosen();                 // do1 "全部歌曲"
 
     DataControl &dataControl() { return *m_data; }
+    // Load is under way: its list has not arrived, or what follows it has not run yet.
+    bool loadPending() const;
     MediaPlayer &player() { return *m_player; }
     LocalPlayList &localList() { return *m_local; }
     QTimer *timer() const { return m_timer; }
@@ -68,10 +71,11 @@ private:
     QWidget *buildSongInfo();
     void onTabShown(int index);
     QString musicSiteAddress() const;
-    void showAllSongs();
+    void showAllSongs(std::function<void()> then = {});
 
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
+    ListFlow *m_lists = nullptr;
     MediaPlayer *m_player = nullptr;
     std::unique_ptr<BrowserControl> m_browser;
     QString m_connectionString;

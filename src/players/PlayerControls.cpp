@@ -199,7 +199,7 @@ void PlayerControls::playPause()
 void PlayerControls::next()
 {
     DataControl &data = m_core.dataControl();
-    if (data.isEmpty()) return;
+    if (data.isEmpty() || data.waitsForNextRow()) return;
     if (!data.eof()) data.moveNext();
     if (data.eof()) data.moveFirst();
     m_core.play();

@@ -26,6 +26,8 @@ PlayerCore::PlayerCore(AppContext &ctx, SiteWindow &window, PlayerForm &form,
     if (!m_player) m_player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
     m_data = new DataControl(ctx.backend(), &window);
     m_data->setObjectName(QStringLiteral("Adodc1"));
+    // Lists arrive when they are read: the core follows each one shown.
+    connect(m_data, &DataControl::refreshed, this, &PlayerCore::listShown);
     m_timer = new QTimer(&window);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);

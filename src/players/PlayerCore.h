@@ -70,7 +70,7 @@ public:
     // The entry played last is remembered by this column and made current again (not played)
     // in the first list the window shows; every later list starts at its first row.
     void rememberPlayedBy(const QString &column) { m_rememberedColumn = column; }
-    // A list has just been put into the grid.
+    // A list has just been put into the grid (the data control says so when its rows arrive).
     void listShown();
 
     AppContext &context() { return m_ctx; }

@@ -41,7 +41,7 @@ void PlayerMemory::selectPlayed(DataControl &data, const QString &column) const
 {
     const QString played = m_store.value(key("lastPlayed")).toString();
     if (played.isEmpty()) return;
-    const QSqlQueryModel *model = data.model();
+    const ListModel *model = data.model();
     const int c = model->record().indexOf(column);
     if (c < 0) return;
     for (int row = 0; row < model->rowCount(); ++row) {

@@ -8,6 +8,7 @@
 #include "platform/WebAddress.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
+#include "players/ListFlow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -39,6 +40,7 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     m_player = &m_core->player();
     m_data = &m_core->dataControl();
     m_timer = m_core->timer();
+    m_lists = new ListFlow(*this, *m_data, ctx.dialogs);
     m_featuredButtons.resize(featuredButtons);
     buildUi();
     m_infoText->setAccessibleName(infoName);
@@ -46,7 +48,12 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
 
     for (int i = 0; i < featuredButtons; ++i) {
         onEvent(m_featuredButtons[i], &QPushButton::clicked, this, m_ctx.dialogs,
-                QStringLiteral("精选"), [this, i] { onFeaturedClicked(i); });
+                QStringLiteral("精选"), [this, i] {
+                    // A click that waited for Load finds the button as Load left it.
+                    m_lists->whenLoaded(QStringLiteral("精选"), [this, i] {
+                        if (m_featuredButtons[i]->isEnabled()) onFeaturedClicked(i);
+                    });
+                });
     }
 }
 
@@ -148,7 +155,9 @@ QPushButton *PlayerWindow::addButton(QHBoxLayout *row, const QString &name, cons
     // The bottom row keeps the featured overflow at its end.
     const int at = row == m_bottomRow ? row->count() - (featuredCount() - kColumnButtons) : -1;
     row->insertWidget(at < 0 ? row->count() : at, b);
-    onEvent(b, &QPushButton::clicked, this, m_ctx.dialogs, caption, std::move(handler));
+    onEvent(
+        b, &QPushButton::clicked, this, m_ctx.dialogs, caption,
+        [this, caption, handler = std::move(handler)] { m_lists->whenLoaded(caption, handler); });
     return b;
 }
 
@@ -199,18 +208,25 @@ void PlayerWindow::openOnUpload(const QString &window)
             [this, window] { showWindow(window); });
 }
 
+bool PlayerWindow::loadPending() const
+{
+    return m_lists->loadPending();
+}
+
 void PlayerWindow::showList(const QString &connectionString, const QString &sql,
                             const QVariantList &params, const QString &titleField,
-                            const QString &timeField)
+                            const QString &timeField, std::function<void()> then)
 {
     m_data->setConnectionString(connectionString);
     m_data->setRecordSource(sql, params);
-    m_grid->setDataSource(m_data);
-    m_grid->setDataField(0, titleField);
-    if (!timeField.isEmpty()) m_grid->setDataField(1, timeField);
-    m_data->refresh();
-    m_core->setTitleColumn(titleField);
-    m_core->listShown();
+    m_lists->show(
+        [this, titleField, timeField] {
+            m_grid->setDataSource(m_data);
+            m_grid->setDataField(0, titleField);
+            if (!timeField.isEmpty()) m_grid->setDataField(1, timeField);
+            m_core->setTitleColumn(titleField);
+        },
+        std::move(then));
 }
 
 QString PlayerWindow::field(const char *column) const

@@ -23,6 +23,7 @@ class AppContext;
 class DataControl;
 class DataGrid;
 class DeadEntryGuard;
+class ListFlow;
 class PlayerControls;
 
 // The layout the TV-style player windows share around the player core: the player with the
@@ -48,6 +49,8 @@ public:
     virtual void onFeaturedClicked(int index) = 0;
 
     DataControl &dataControl() { return *m_data; }
+    // Load is under way: its list has not arrived, or what follows it has not run yet.
+    bool loadPending() const;
     DataGrid &grid() { return *m_grid; }
     MediaPlayer &player() { return *m_player; }
     QTimer *timer() const { return m_timer; }
@@ -60,10 +63,14 @@ public:
 protected:
     AppContext &ctx() const { return m_ctx; }
 
-    // M1: the data control gets the connection string and record source, the grid is bound
-    // (column 0 to titleField, column 1 to timeField unless empty) and the control refreshed.
+    // M1: the data control gets the connection string and record source and is refreshed; its
+    // rows are read off the interface thread and the handler returns at once. When they are in,
+    // the grid is bound (column 0 to titleField, column 1 to timeField unless empty) and shows
+    // them with the first row current, and then `then` runs: what the form does after the list.
+    // See ListFlow for failures, Load, and a newer list.
     void showList(const QString &connectionString, const QString &sql, const QVariantList &params,
-                  const QString &titleField, const QString &timeField = {});
+                  const QString &titleField, const QString &timeField = {},
+                  std::function<void()> then = {});
     // The entry played last is remembered by this column and made current again (not played)
     // when a list shows it.
     void rememberPlayedBy(const QString &column) { m_core->rememberPlayedBy(column); }
@@ -114,6 +121,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
+    ListFlow *m_lists = nullptr;
     // The core's parts, at hand.
     MediaPlayer *m_player = nullptr;
     DataControl *m_data = nullptr;

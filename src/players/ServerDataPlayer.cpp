@@ -120,16 +120,18 @@ void ServerDataPlayer::fillFeatured(const QString &sql, const char *captionColum
 }
 
 void ServerDataPlayer::showRows(const QString &table, const RowFilter &rows, const QString &order,
-                                const QString &titleField)
+                                const QString &titleField, std::function<void()> then)
 {
     QString sql = QStringLiteral("select * from %1 where %2").arg(table, rows.where);
     if (!order.isEmpty()) sql += QStringLiteral(" order by ") + order;
-    showList(m_dataConnectionString, sql, rows.params, titleField);
+    showList(m_dataConnectionString, sql, rows.params, titleField, {}, std::move(then));
 }
 
-void ServerDataPlayer::showStatement(const QString &written, const QString &titleField)
+void ServerDataPlayer::showStatement(const QString &written, const QString &titleField,
+                                     std::function<void()> then)
 {
-    showList(m_dataConnectionString, statementFor(dialect(), written), {}, titleField);
+    showList(m_dataConnectionString, statementFor(dialect(), written), {}, titleField, {},
+             std::move(then));
 }
 
 RowFilter ServerDataPlayer::videoType(bool widenedByTypeFilter) const
@@ -160,14 +162,17 @@ void ServerDataPlayer::onFeaturedClicked(int index)
         const QString caption = QStringLiteral("正在播放MP4...   [") +
                                 featuredButton(index)->text() + QStringLiteral("] >> pid:") + slot;
         setModeCaption(caption);
-        showRows(QStringLiteral("Performance"), rows, featuredOrder(), QStringLiteral("pname"));
-        ctx().counts.start(
-            dataSource(), countStatement(QStringLiteral("Performance"), rows), rows.params, this,
-            ctx().dialogs, featuredButton(index)->text(), [this, caption](const QString &count) {
-                if (ctx().musicCaption.text() != caption) return;
-                setModeCaption(caption + QStringLiteral(" >> 共") + count + QStringLiteral(" 个"));
-            });
-        chooseFeatured(index, slot);
+        showRows(QStringLiteral("Performance"), rows, featuredOrder(), QStringLiteral("pname"),
+                 [this, index, slot, caption, rows] {
+                     countThen(ctx(), dataSource(), this, featuredButton(index)->text(),
+                               countStatement(QStringLiteral("Performance"), rows), rows.params,
+                               [this, caption](const QString &count) {
+                                   if (ctx().musicCaption.text() != caption) return;
+                                   setModeCaption(caption + QStringLiteral(" >> 共") + count +
+                                                  QStringLiteral(" 个"));
+                               });
+                     chooseFeatured(index, slot);
+                 });
     });
 }
 

@@ -46,7 +46,7 @@ protected:
     // DataConnectionString from dataServerHost and the database password.
     void buildDataConnectionString();
     // Opens the server-data connection with DataConnectionString, runs the work and closes it, also
-    // on failure.
+    // on failure. A handler whose list arrives later opens it again for what follows the list.
     void withServerDataConnection(const std::function<void()> &work);
     Dialect dialect() const { return m_serverDataConnection.dialect(); }
     // A Chinese literal that survives SQL Server's code page.
@@ -73,11 +73,13 @@ protected:
     // Fills the featured buttons from a record set on the server-data connection (at most 17 rows
     // used); the rest are disabled. The statement is sent as written (see statementFor).
     void fillFeatured(const QString &sql, const char *captionColumn, const char *slotColumn);
-    // Puts rows of a table into the grid with column 0 bound to titleField.
+    // Puts rows of a table into the grid with column 0 bound to titleField; then runs when they
+    // are in (see PlayerWindow::showList).
     void showRows(const QString &table, const RowFilter &rows, const QString &order,
-                  const QString &titleField);
+                  const QString &titleField, std::function<void()> then = {});
     // Puts the rows of a fixed statement, sent as written, into the grid.
-    void showStatement(const QString &written, const QString &titleField);
+    void showStatement(const QString &written, const QString &titleField,
+                       std::function<void()> then = {});
 
     // Row conditions shared by the lists.
     RowFilter videoType(bool widenedByTypeFilter) const;

@@ -102,26 +102,28 @@ void ServerDataWindow::load()
         rebuildTypeFilter();
 
         dataControl().setCaption(QStringLiteral("music...."));
-        showStatement(kLoadMusicList, QStringLiteral("musicname"));
+        showStatement(kLoadMusicList, QStringLiteral("musicname"), [this] {
+            withServerDataConnection([this] {
+                fillFeatured(SiteRows::childrenStatement(ClassRow::ServerDataFeatured, 17),
+                             "ClassName", "ClassName");
 
-        fillFeatured(SiteRows::childrenStatement(ClassRow::ServerDataFeatured, 17), "ClassName",
-                     "ClassName");
-
-        updateVideosCount(favouritesSwitchOn());
-        updateRecommendedCount();
-        updateAllMusicCount();
-        setMusicMode();
+                updateVideosCount(favouritesSwitchOn());
+                updateRecommendedCount();
+                updateAllMusicCount();
+                setMusicMode();
+            });
+            timer()->start();
+        });
     });
-    timer()->start();
 }
 
 void ServerDataWindow::onRecommendedClicked()
 {
     withServerDataConnection([this] {
         setMusicMode();
-        showStatement(kRecommendedList, QStringLiteral("musicname"));
         // Counted once the list is shown: a failing click gives one message.
-        updateRecommendedCount();
+        showStatement(kRecommendedList, QStringLiteral("musicname"),
+                      [this] { updateRecommendedCount(); });
     });
 }
 
@@ -129,8 +131,8 @@ void ServerDataWindow::onAllMusicClicked()
 {
     withServerDataConnection([this] {
         setMusicMode();
-        showStatement(kAllMusicList, QStringLiteral("musicname"));
-        updateAllMusicCount();
+        showStatement(kAllMusicList, QStringLiteral("musicname"),
+                      [this] { updateAllMusicCount(); });
     });
 }
 
@@ -142,8 +144,8 @@ void ServerDataWindow::onVideosClicked()
         showRows(QStringLiteral("Performance"), videos(favouritesOn),
                  favouritesOn ? QStringLiteral("title9 asc, addtime desc")
                               : QStringLiteral("addtime desc"),
-                 QStringLiteral("pname"));
-        updateVideosCount(favouritesOn);
+                 QStringLiteral("pname"),
+                 [this, favouritesOn] { updateVideosCount(favouritesOn); });
     });
 }
 

@@ -51,10 +51,10 @@ void TvPlayerWindow::onFeaturedClicked(int index)
     showArticles(selectTop(ctx().catalogue.dialect(), 50,
                            QStringLiteral("* from article where classid = ? and server_ip like ? "
                                           "order by UpdateTime desc")),
-                 {pid, tvServerPattern()});
-
-    chooseFeatured(index, QString::number(pid));
-    ctx().musicCaption.set(tvIp());
+                 {pid, tvServerPattern()}, [this, index, pid] {
+                     chooseFeatured(index, QString::number(pid));
+                     ctx().musicCaption.set(tvIp());
+                 });
 }
 
 void TvPlayerWindow::onAllVideosClicked()
@@ -67,8 +67,7 @@ void TvPlayerWindow::onAllVideosClicked()
     showArticles(
         QStringLiteral(" select   *   from article   where (DefaultPic like '%mp4%'  or DefaultPic "
                        "like '%mov%' )   order by  UpdateTime desc"),
-        {});
-    updateAllVideosCount();
+        {}, [this] { updateAllVideosCount(); });
 }
 
 } // namespace site

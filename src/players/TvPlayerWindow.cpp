@@ -53,7 +53,7 @@ TvPlayerWindow::~TvPlayerWindow()
 
 QString TvPlayerWindow::tvIp() const
 {
-    return displayText(SiteRows(ctx().catalogue).tvIp());
+    return SiteRows(ctx().catalogue).tvAddress();
 }
 
 QString TvPlayerWindow::tvServerPattern() const
@@ -61,10 +61,11 @@ QString TvPlayerWindow::tvServerPattern() const
     return QStringLiteral("%") + tvIp() + QStringLiteral("%");
 }
 
-void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params)
+void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params,
+                                  std::function<void()> then)
 {
     showList(ctx().state.catalogueConnectionString, sql, params, QStringLiteral("title"),
-             QStringLiteral("UpdateTime"));
+             QStringLiteral("UpdateTime"), std::move(then));
 }
 
 void TvPlayerWindow::load()
@@ -82,15 +83,16 @@ void TvPlayerWindow::load()
                   QStringLiteral("* from article where (DefaultPic like '%mp4%' or DefaultPic like "
                                  "'%mp3%' or DefaultPic like '%mov%') and server_ip like ? "
                                  "order by UpdateTime desc")),
-        {tvServerPattern()});
+        {tvServerPattern()}, [this] {
+            fillFeaturedButtons();
+            updateTvVideosCount();
 
-    fillFeaturedButtons();
-    updateTvVideosCount();
-
-    ctx().state.siteHost = ctx().state.serverAddress;
-    ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
-                           QStringLiteral("]  域名ip：") + ctx().state.serverAddress);
-    timer()->start();
+            ctx().state.siteHost = ctx().state.serverAddress;
+            ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") +
+                                   tvIp() + QStringLiteral("]  域名ip：") +
+                                   ctx().state.serverAddress);
+            timer()->start();
+        });
 }
 
 QString TvPlayerWindow::playAddress() const

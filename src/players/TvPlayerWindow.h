@@ -34,7 +34,8 @@ protected:
 private:
     QString tvIp() const;
     QString tvServerPattern() const;
-    void showArticles(const QString &sql, const QVariantList &params);
+    void showArticles(const QString &sql, const QVariantList &params,
+                      std::function<void()> then = {});
     void fillFeaturedButtons();
     void updateTvVideosCount();
     void updateAllVideosCount();

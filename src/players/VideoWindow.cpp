@@ -88,15 +88,18 @@ void VideoWindow::load()
                        QStringLiteral("  ip：") + ctx().state.serverAddress);
         rebuildTypeFilter();
         showRows(QStringLiteral("Performance"), tagged(), QStringLiteral("addtime desc"),
-                 QStringLiteral("pname"));
-        fillFeatured(m_kind.featuredStatement, m_kind.featuredCaptionColumn,
-                     m_kind.featuredSlotColumn);
-        updateFavouritesCount();
-        updatePinnedCount();
-        updateTaggedVideosCount();
-        setMusicMode();
+                 QStringLiteral("pname"), [this] {
+                     withServerDataConnection([this] {
+                         fillFeatured(m_kind.featuredStatement, m_kind.featuredCaptionColumn,
+                                      m_kind.featuredSlotColumn);
+                         updateFavouritesCount();
+                         updatePinnedCount();
+                         updateTaggedVideosCount();
+                         setMusicMode();
+                     });
+                     timer()->start();
+                 });
     });
-    timer()->start();
 }
 
 void VideoWindow::onPinnedClicked()
@@ -104,10 +107,9 @@ void VideoWindow::onPinnedClicked()
     buildDataConnectionString();
     withServerDataConnection([this] {
         setMusicMode();
-        showRows(QStringLiteral("Performance"), pinned(), m_kind.listOrder,
-                 QStringLiteral("pname"));
         // Counted once the list is shown: a failing click gives one message.
-        updatePinnedCount();
+        showRows(QStringLiteral("Performance"), pinned(), m_kind.listOrder, QStringLiteral("pname"),
+                 [this] { updatePinnedCount(); });
     });
 }
 
@@ -116,9 +118,8 @@ void VideoWindow::onTaggedClicked()
     buildDataConnectionString();
     withServerDataConnection([this] {
         setMusicMode();
-        showRows(QStringLiteral("Performance"), tagged(), m_kind.listOrder,
-                 QStringLiteral("pname"));
-        updateTaggedCount();
+        showRows(QStringLiteral("Performance"), tagged(), m_kind.listOrder, QStringLiteral("pname"),
+                 [this] { updateTaggedCount(); });
     });
 }
 
@@ -130,9 +131,8 @@ void VideoWindow::onFavouritesClicked()
         // The switch only decides the order here: on, the database's own order.
         const bool favouritesOn = favouritesSwitchOn();
         showRows(QStringLiteral("Performance"), favourites(),
-                 favouritesOn ? QString() : QStringLiteral("addtime desc"),
-                 QStringLiteral("pname"));
-        updateFavouritesCount();
+                 favouritesOn ? QString() : QStringLiteral("addtime desc"), QStringLiteral("pname"),
+                 [this] { updateFavouritesCount(); });
     });
 }
 

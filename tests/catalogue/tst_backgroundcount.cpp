@@ -2,8 +2,6 @@
 #include "support/Fixtures.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -54,19 +52,6 @@ private:
     QString m_name = QStringLiteral("test-lock");
 };
 
-// How many descriptors of this process have the file open: a count's worker opens the catalogue
-// before its statement waits on a lock.
-int openHandles(const QString &path)
-{
-    const QString target = QFileInfo(path).canonicalFilePath();
-    int n = 0;
-    const QFileInfoList fds =
-        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System);
-    for (const QFileInfo &fd : fds)
-        if (fd.symLinkTarget() == target) ++n;
-    return n;
-}
-
 } // namespace
 
 class TestBackgroundCount : public QObject
@@ -93,22 +78,26 @@ private slots:
                            QStringLiteral("2020-01-02"));
         fixture.addArticle(QStringLiteral("三"), QStringLiteral("c.mp3"), QStringLiteral("h"),
                            QStringLiteral("2020-01-03"));
-        ScriptedDialogs dialogs;
         BackgroundCounts counts;
         QObject receiver;
         QStringList shown;
         QThread *shownOn = nullptr;
-        counts.start(sourceOf(fixture), kCountSql, {pattern}, &receiver, dialogs,
-                     QStringLiteral("计数"), [&](const QString &count) {
-                         shown << count;
-                         shownOn = QThread::currentThread();
-                     });
+        const QFuture<CountOutcome> future = counts.start(
+            sourceOf(fixture), kCountSql, {pattern}, &receiver, [&](const CountOutcome &outcome) {
+                QVERIFY(outcome.ok);
+                shown << outcome.text;
+                shownOn = QThread::currentThread();
+            });
         QTRY_COMPARE(shown, QStringList{expected});
         QCOMPARE(shownOn, QCoreApplication::instance()->thread());
-        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(future.isStarted());
+        QVERIFY(future.isFinished());
+        QCOMPARE(future.result().text, expected);
     }
 
-    void failingCountIsReportedThroughTheGuard_data()
+    // A count that fails says why to its caller, which decides how to show it; nothing here
+    // shows a box.
+    void failingCountGivesItsReason_data()
     {
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("sql");
@@ -120,51 +109,44 @@ private slots:
                                           << "select count(*) from article"
                                           << "kqserver_data";
     }
-    void failingCountIsReportedThroughTheGuard()
+    void failingCountGivesItsReason()
     {
         QFETCH(QString, database);
         QFETCH(QString, sql);
         QFETCH(QString, why);
         CatalogueFixture fixture;
-        ScriptedDialogs dialogs;
         BackgroundCounts counts;
         QObject receiver;
-        bool shown = false;
-        counts.start(sourceOf(fixture, database), sql, {}, &receiver, dialogs,
-                     QStringLiteral("全部视频"), [&](const QString &) { shown = true; });
-        QTRY_COMPARE(dialogs.messages().size(), 1);
-        const QString message = dialogs.messages().constFirst();
-        QVERIFY2(message.startsWith(QStringLiteral("无法完成“全部视频”：")), qPrintable(message));
-        QVERIFY2(message.contains(why), qPrintable(message));
-        QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
-        QVERIFY(!shown);
+        QList<CountOutcome> outcomes;
+        counts.start(sourceOf(fixture, database), sql, {}, &receiver,
+                     [&](const CountOutcome &outcome) { outcomes << outcome; });
+        QTRY_COMPARE(outcomes.size(), 1);
+        const CountOutcome outcome = outcomes.constFirst();
+        QVERIFY(!outcome.ok);
+        QVERIFY2(outcome.text.contains(why), qPrintable(outcome.text));
+        QVERIFY2(!outcome.text.contains(QStringLiteral("secret")), qPrintable(outcome.text));
     }
 
     // The window goes while its count waits on a locked catalogue: nothing is written, nothing
     // is reported, nothing crashes.
     void receiverGoneBeforeTheCountArrives()
     {
-#ifdef Q_OS_WIN
-        QSKIP("a file's open handles are counted in /proc, which Windows has not");
-#endif
         CatalogueFixture fixture;
         fixture.addArticle(QStringLiteral("一"), QStringLiteral("a.mp4"), QStringLiteral("h"),
                            QStringLiteral("2020-01-01"));
-        ScriptedDialogs dialogs;
         BackgroundCounts counts;
         CatalogueLock lock(fixture.path());
         auto *button = new QPushButton(QStringLiteral("MP4"));
         QPointer<QPushButton> alive(button);
         int shown = 0;
-        const int handles = openHandles(fixture.path());
-        QVERIFY(handles > 0);
-        counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, button, dialogs,
-                     QStringLiteral("计数"), [&, button](const QString &count) {
-                         ++shown;
-                         button->setText(count);
-                     });
-        // The count runs: its worker has the catalogue open and waits on the lock.
-        QTRY_VERIFY(openHandles(fixture.path()) > handles);
+        const QFuture<CountOutcome> future =
+            counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, button,
+                         [&, button](const CountOutcome &outcome) {
+                             ++shown;
+                             button->setText(outcome.text);
+                         });
+        // The count runs: its statement waits on the lock.
+        QTRY_VERIFY(future.isStarted());
         QCOMPARE(shown, 0);
         delete button;
         lock.release();
@@ -173,83 +155,87 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QVERIFY(!alive);
         QCOMPARE(shown, 0);
-        QVERIFY(dialogs.messages().isEmpty());
+        QVERIFY(future.isCanceled());
     }
 
-    // A list that failed takes its pending count with it: neither its result nor its failure
-    // arrives, and the next count for the same receiver works.
+    // A list that failed takes its pending count with it: its outcome does not arrive, and the
+    // next count for the same receiver works.
     void cancelDropsThePendingCount()
     {
         CatalogueFixture fixture;
-        ScriptedDialogs dialogs;
         BackgroundCounts counts;
         QObject receiver;
         QStringList shown;
         counts.start(sourceOf(fixture, QStringLiteral("kqserver_data")),
-                     QStringLiteral("select count(*) from article"), {}, &receiver, dialogs,
-                     QStringLiteral("计数"), [&](const QString &count) { shown << count; });
+                     QStringLiteral("select count(*) from article"), {}, &receiver,
+                     [&](const CountOutcome &outcome) { shown << outcome.text; });
         counts.cancel(&receiver);
         QVERIFY(counts.waitForDone(10000));
         QCoreApplication::processEvents();
-        QVERIFY(dialogs.messages().isEmpty());
         QVERIFY(shown.isEmpty());
 
         counts.start(sourceOf(fixture), QStringLiteral("select count(*) from article"), {},
-                     &receiver, dialogs, QStringLiteral("计数"),
-                     [&](const QString &count) { shown << count; });
+                     &receiver, [&](const CountOutcome &outcome) { shown << outcome.text; });
         QTRY_COMPARE(shown, QStringList{QStringLiteral("0")});
-        QVERIFY(dialogs.messages().isEmpty());
     }
 
     // A second count for the same caption replaces the first one still running.
     void newerCountReplacesOneStillRunning()
     {
-#ifdef Q_OS_WIN
-        QSKIP("a file's open handles are counted in /proc, which Windows has not");
-#endif
         CatalogueFixture fixture;
         fixture.addArticle(QStringLiteral("一"), QStringLiteral("a.mp4"), QStringLiteral("h"),
                            QStringLiteral("2020-01-01"));
         fixture.addArticle(QStringLiteral("二"), QStringLiteral("b.mov"), QStringLiteral("h"),
                            QStringLiteral("2020-01-02"));
-        ScriptedDialogs dialogs;
         BackgroundCounts counts;
         QObject receiver;
         QStringList shown;
+        QFuture<CountOutcome> older;
         {
             CatalogueLock lock(fixture.path());
-            const int handles = openHandles(fixture.path());
-            counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, &receiver,
-                         dialogs, QStringLiteral("计数"),
-                         [&](const QString &count) { shown << QStringLiteral("old ") + count; });
+            older = counts.start(sourceOf(fixture), kCountSql, {QStringLiteral("%mp4%")}, &receiver,
+                                 [&](const CountOutcome &outcome) {
+                                     shown << QStringLiteral("old ") + outcome.text;
+                                 });
             // The older count runs, waiting on the lock, when the newer one comes.
-            QTRY_VERIFY(openHandles(fixture.path()) > handles);
+            QTRY_VERIFY(older.isStarted());
             counts.start(sourceOf(fixture),
                          QStringLiteral("select count(*) from article where DefaultPic like ? or "
                                         "DefaultPic like ?"),
-                         {QStringLiteral("%mp4%"), QStringLiteral("%mov%")}, &receiver, dialogs,
-                         QStringLiteral("计数"),
-                         [&](const QString &count) { shown << QStringLiteral("new ") + count; });
+                         {QStringLiteral("%mp4%"), QStringLiteral("%mov%")}, &receiver,
+                         [&](const CountOutcome &outcome) {
+                             shown << QStringLiteral("new ") + outcome.text;
+                         });
         }
         QVERIFY(counts.waitForDone(10000));
-        // One worker: the older count finished first, so its result would come first.
         QTRY_VERIFY(!shown.isEmpty());
         QCoreApplication::sendPostedEvents();
         QCOMPARE(shown, QStringList{QStringLiteral("new 2")});
+        QVERIFY(older.isCanceled());
     }
 
-    // Statements on the user-interface thread wait only briefly on a locked catalogue; a
-    // worker may wait as long as a count needs.
-    void busyWaitIsShortOnlyOnTheInterfaceThread()
+    // Statements on the user-interface thread wait only briefly on a lock; elsewhere nobody waits
+    // for the answer: an embedded catalogue's worker waits longer, and a SQL Server connection
+    // is told no lock wait of its own, so it waits as the server does.
+    void lockWaitIsShortOnlyOnTheInterfaceThread()
     {
         QVERIFY(sqliteConnectOptions().endsWith(
             QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::kLockWaitMs)));
+        QCOMPARE(Connection::lockWaitStatements(QSqlDriver::MSSqlServer),
+                 QStringList{QStringLiteral("SET LOCK_TIMEOUT 250")});
+        QCOMPARE(Connection::lockWaitStatements(QSqlDriver::SQLite), QStringList());
         QString workerOptions;
-        QThread *worker = QThread::create([&] { workerOptions = sqliteConnectOptions(); });
+        QStringList workerStatements;
+        QThread *worker = QThread::create([&] {
+            workerOptions = sqliteConnectOptions();
+            workerStatements = Connection::lockWaitStatements(QSqlDriver::MSSqlServer);
+        });
         worker->start();
         QVERIFY(worker->wait(5000));
         delete worker;
-        QVERIFY(workerOptions.contains(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")));
+        QVERIFY(workerOptions.endsWith(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Connection::kWorkerLockWaitMs)));
+        QCOMPARE(workerStatements, QStringList());
     }
 };
 

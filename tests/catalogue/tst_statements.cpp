@@ -3,14 +3,20 @@
 // texts compared are the ones the windows really sent, on their own connections and on the count
 // workers.
 #include "catalogue/Dialect.h"
+#include "players/Mp3Window.h"
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
+#include "support/Lists.h"
 #include "support/ServerDataSite.h"
 
 #include <QLibrary>
+#include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <functional>
 
@@ -83,6 +89,11 @@ struct Databases : ServerDataSite
             catalogue.addArticle(u("新闻"), QStringLiteral("c.mp4"), media(),
                                  QStringLiteral("2026-01-03 08:00:00"));
             catalogue.addFeatured(3, u("纪录片"));
+            catalogue.setClassLink(1383, media());
+            catalogue.exec(QStringLiteral("insert into cloud_tessavane_com (title, pics, addtime, "
+                                          "ptype) values (?, 'a.mp3', '2026-01-01 08:00:00', "
+                                          "'yccloudiis_mp3_tessavane_com')"),
+                           {u("春江花月夜")});
         });
         db.setClassLink(99300, QString(), 993, QStringLiteral("cat"));
         db.setClassLink(107300, QString(), 1073, QStringLiteral("cat"));
@@ -92,19 +103,70 @@ struct Databases : ServerDataSite
         directory(u("目录"));
     }
 
-    // Loaded, not shown.
+    // Loaded (its list in), not shown.
     template <typename W, typename... Kind> W *open(const Kind &...kind)
     {
         auto *w = new W(*t.ctx, kind..., std::make_unique<ScriptedPlayer>());
         owned.reset(w);
         w->load();
+        if (!waitForLists(w)) qWarning("Load did not end");
         return w;
     }
 };
 
-void click(QWidget *w, const char *name)
+// Clicks a list button and waits for its rows.
+template <typename W> void click(W *w, const char *name)
 {
-    QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    QTest::mouseClick(w->template findChild<QPushButton *>(QString::fromLatin1(name)),
+                      Qt::LeftButton);
+    if (!waitForLists(w)) qWarning("the list did not arrive");
+}
+
+// How SQLite finds the rows of a statement, one line per step of its plan.
+QStringList planOf(const QString &path, const QString &sql)
+{
+    QStringList plan;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+        db.setDatabaseName(path);
+        if (!db.open()) return {QStringLiteral("cannot open ") + path};
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("explain query plan ") + sql))
+            return {QStringLiteral("cannot explain: ") + q.lastError().text()};
+        while (q.next())
+            plan << q.value(3).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+    return plan;
+}
+
+// What is wrong with a plan, or nothing. A statement that picks rows by a value (a tag, a
+// directory, a category, a mark) finds them through an index; one that picks rows only by
+// patterns in their text, which no index can serve, walks the index of its order and stops at
+// the rows it needs. A list is never sorted after reading the whole table, and nothing reads the
+// whole table except a count over patterns alone, which must look at every row (it runs off the
+// interface thread and nothing waits for it).
+QString planFault(const QString &sql, const QStringList &plan)
+{
+    static const QRegularExpression byValue(
+        QStringLiteral("\\b(id_key|pid|pid_key|title9|title15|title19|classid|parentid|t|ptype)"
+                       "\\s*=(?!=)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool picksByValue = byValue.match(sql).hasMatch();
+    const bool count = sql.contains(QStringLiteral("count("), Qt::CaseInsensitive);
+    bool searched = false;
+    for (const QString &step : plan) {
+        if (step.startsWith(QStringLiteral("SEARCH "))) searched = true;
+        if (!step.startsWith(QStringLiteral("SCAN "))) continue;
+        if (picksByValue)
+            return QStringLiteral("walks a table or index to find rows it picks by value");
+        if (!step.contains(QStringLiteral(" USING ")) && !count)
+            return QStringLiteral("reads the whole table");
+    }
+    if (!count && !searched && plan.join(QLatin1Char('\n')).contains(QStringLiteral("TEMP B-TREE")))
+        return QStringLiteral("sorts the whole table");
+    return {};
 }
 
 using Action = std::function<void(Databases &)>;
@@ -277,6 +339,62 @@ private slots:
         // The other dialect renders the same written text.
         QCOMPARE(statementFor(Dialect::Sqlite, quoted), sqlite);
         QCOMPARE(statementFor(Dialect::SqlServer, quoted), sqlServer);
+    }
+
+    // Every statement of every window's lists and counts, explained on the embedded schema.
+    void listsFindTheirRowsThroughIndexes()
+    {
+        Databases d;
+        d.video(QStringLiteral("a.mp4"), d.avTag, "2026-02-01 08:00:00", QStringLiteral("cat"));
+        forgetSentStatements();
+        {
+            auto *w = d.open<TvPlayerWindow>();
+            click(w, "Command7(0)");
+            click(w, "Command5");
+        }
+        for (const bool favouritesOn : {false, true}) {
+            d.db.setClassLink(949, favouritesOn ? u("开放") : QString());
+            auto *w = d.open<ServerDataWindow>();
+            for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"})
+                click(w, button);
+            for (const VideoKind *kind : {&VideoKind::v318(), &VideoKind::av2()}) {
+                auto *video = d.open<VideoWindow>(*kind);
+                for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"})
+                    click(video, button);
+            }
+        }
+        {
+            auto *w = d.open<Mp3Window>();
+            w->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(u("春江"));
+            click(w, "Command11");
+        }
+        QVERIFY(d.t.ctx->counts.waitForDone(10000));
+        QVERIFY2(d.t.dialogs.shown.isEmpty(), qPrintable(d.t.dialogs.messages().join('\n')));
+
+        QStringList checked;
+        QStringList faults;
+        // Qt's driver hands SQLite its placeholders numbered (":0"): read as written ("?").
+        static const QRegularExpression numbered(QStringLiteral(":\\d+"));
+        for (const QString &sql : sentStatements()) {
+            const QString plain = sql.simplified().replace(numbered, QStringLiteral("?"));
+            if (!plain.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) ||
+                !plain.contains(QStringLiteral(" where "), Qt::CaseInsensitive) ||
+                checked.contains(plain))
+                continue;
+            checked << plain;
+            const QStringList plan = planOf(d.db.path(), sql);
+            const QString fault = planFault(plain, plan);
+            if (!fault.isEmpty())
+                faults << fault + QStringLiteral(":\n  ") + plain + QStringLiteral("\n  ") +
+                              plan.join(QStringLiteral("\n  "));
+        }
+        // The lists of every window were seen: tags, directories, marks and patterns alike.
+        for (const char *seen : {"id_key = ? and pid_key = ?", "pid = ?", "title19 =",
+                                 "title9 = ? or id_key = ?", "classid = ?", "UpdateTime desc",
+                                 "title like ?", "ptype='yccloudiis_mp3_tessavane_com'"}) {
+            QVERIFY2(checked.filter(QString::fromUtf8(seen)).size() > 0, seen);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 
     // The renderer on texts the forms do not hold: literals without Chinese stay as they are, a

@@ -1,13 +1,14 @@
 // The demo site that siteclient-demo-gen writes: the client starts on it and reaches the TV player
 // with the featured directories and counts the README promises, and every address in it is on
 // loopback and points at a file the demo server has.
+#include "app/Startup.h"
+#include "app/Windows.h"
+#include "core/SettingsFile.h"
 #include "players/DataControl.h"
 #include "players/PlayerWindow.h"
 #include "players/TvPlayerWindow.h"
-#include "core/SettingsFile.h"
-#include "app/Startup.h"
-#include "app/Windows.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -123,10 +124,12 @@ private slots:
              {WindowName::ServerData, WindowName::V318Video, WindowName::Av2Video}) {
             auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(name));
             QVERIFY2(w, qPrintable(name));
+            QVERIFY(waitForLists(w));
             QVERIFY2(!w->dataControl().isEmpty(), qPrintable(name));
             for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"}) {
                 QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(button)),
                                   Qt::LeftButton);
+                QVERIFY(waitForLists(w));
                 QVERIFY2(!w->dataControl().isEmpty(),
                          qPrintable(QStringLiteral("%1 %2").arg(name, QLatin1String(button))));
             }
@@ -156,6 +159,7 @@ private slots:
                  qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
         auto *music = qobject_cast<TvPlayerWindow *>(t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(music);
+        QVERIFY(waitForLists(music));
         QVERIFY(music->windowTitle().endsWith(
             QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));
         QCOMPARE(music->dataControl().model()->rowCount(), 30);
@@ -174,8 +178,10 @@ private slots:
                      QStringLiteral("全部视频（42个）"));
 
         music->onFeaturedClicked(0);
+        QVERIFY(waitForLists(music));
         QCOMPARE(music->dataControl().model()->rowCount(), 14);
         music->onFeaturedClicked(4); // the directory without videos
+        QVERIFY(waitForLists(music));
         QVERIFY(music->dataControl().isEmpty());
         QVERIFY(t.dialogs.shown.isEmpty());
     }

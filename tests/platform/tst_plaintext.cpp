@@ -9,6 +9,7 @@
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 #include "support/ServerDataSite.h"
 #include "support/TvSite.h"
@@ -109,6 +110,7 @@ void playIn(const QString &window, const QString &value,
         w = std::make_unique<VideoWindow>(*t.ctx, VideoKind::av2(), std::move(p));
     w->load();
     w->show();
+    QVERIFY(waitForLists(w.get()));
     // The server-data window lists music at Load; the video windows list videos.
     if (window == WindowName::ServerData)
         t.ctx->musicCaption.setMusicMode(t.ctx->text(ConfigText::MusicModeBanner));

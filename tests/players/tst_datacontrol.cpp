@@ -1,8 +1,10 @@
 #include "catalogue/ConnectionString.h"
+#include "catalogue/EmbeddedFiles.h"
 #include "platform/Failure.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -12,6 +14,14 @@
 
 using namespace site;
 using namespace site::test;
+
+namespace {
+
+// A statement that never ends by itself: it walks an endless sequence and keeps no row.
+const QString kEndless = QStringLiteral(
+    "with recursive n(x) as (select 1 union all select x + 1 from n) select x from n where x < 0");
+
+} // namespace
 
 class TestDataControl : public QObject
 {
@@ -33,6 +43,19 @@ class TestDataControl : public QObject
         f.exec(QStringLiteral("commit"));
     }
 
+    // Refreshes and waits for the rows; the failure, if any.
+    static QString refreshAndWait(DataControl &dc, const QString &sql,
+                                  const QVariantList &params = {})
+    {
+        QString failure;
+        dc.setRecordSource(sql, params);
+        DataControl::Steps steps;
+        steps.failed = [&failure](const QString &why) { failure = why; };
+        dc.refresh(steps);
+        if (!waitForList(dc)) return QStringLiteral("the list never came");
+        return failure;
+    }
+
 private slots:
     void walksTheRecordSet()
     {
@@ -42,8 +65,8 @@ private slots:
         QAbstractItemModelTester tester(dc.model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         dc.setConnectionString(cs());
-        dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
-        dc.refresh();
+        QCOMPARE(refreshAndWait(dc, QStringLiteral("select * from article order by articleid")),
+                 QString());
 
         QVERIFY(!dc.eof());
         QCOMPARE(dc.field(QStringLiteral("TITLE")).toString(), QStringLiteral("视频0"));
@@ -68,13 +91,48 @@ private slots:
         CatalogueFixture f;
         DataControl dc(CatalogueBackend{true, f.folder()});
         dc.setConnectionString(cs());
-        dc.setRecordSource(QStringLiteral("select * from article where classid = ?"), {42});
-        dc.refresh();
+        QCOMPARE(
+            refreshAndWait(dc, QStringLiteral("select * from article where classid = ?"), {42}),
+            QString());
         QVERIFY(dc.eof());
         QVERIFY(dc.isEmpty());
         dc.moveFirst();
         dc.moveNext();
         QVERIFY(dc.eof());
+    }
+
+    // The refresh returns at once and the list shown before stays; the new rows come through
+    // the event loop, the bind step first, then refreshed with the first row current, then the
+    // rest of the handler.
+    void rowsArriveAfterTheRefreshReturns()
+    {
+        CatalogueFixture f;
+        fill(f, 3);
+        DataControl dc(CatalogueBackend{true, f.folder()});
+        dc.setConnectionString(cs());
+        QCOMPARE(refreshAndWait(dc, QStringLiteral("select * from article where articleid = 1")),
+                 QString());
+        QCOMPARE(dc.model()->rowCount(), 1);
+
+        QStringList order;
+        QSignalSpy refreshed(&dc, &DataControl::refreshed);
+        QObject::connect(&dc, &DataControl::refreshed, &dc,
+                         [&] { order << QStringLiteral("refreshed %1").arg(dc.currentRow()); });
+        dc.setRecordSource(QStringLiteral("select * from article order by articleid desc"));
+        DataControl::Steps steps;
+        steps.bind = [&] { order << QStringLiteral("bind %1").arg(dc.model()->rowCount()); };
+        steps.shown = [&] { order << QStringLiteral("shown"); };
+        dc.refresh(steps);
+        QVERIFY(dc.loading());
+        QCOMPARE(dc.model()->rowCount(), 1);
+        QCOMPARE(dc.field(QStringLiteral("title")).toString(), QStringLiteral("视频0"));
+        QVERIFY(order.isEmpty());
+
+        QVERIFY(refreshed.wait(kListWaitMs));
+        QCOMPARE(order, (QStringList{QStringLiteral("bind 3"), QStringLiteral("refreshed 0"),
+                                     QStringLiteral("shown")}));
+        QVERIFY(!dc.loading());
+        QCOMPARE(dc.field(QStringLiteral("title")).toString(), QStringLiteral("视频2"));
     }
 
     void fetchesLazily()
@@ -83,16 +141,33 @@ private slots:
         fill(f, 1000);
         DataControl dc(CatalogueBackend{true, f.folder()});
         dc.setConnectionString(cs());
-        dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
-        dc.refresh();
+        QCOMPARE(refreshAndWait(dc, QStringLiteral("select * from article order by articleid")),
+                 QString());
         const int fetched = dc.model()->rowCount();
         QVERIFY2(fetched < 1000, "the whole list was read to show its first rows");
         QVERIFY(dc.model()->canFetchMore());
         dc.setCurrentRow(fetched - 1);
-        dc.moveNext(); // crosses into rows not fetched yet
+        // The next rows are read ahead, off the interface thread; the cursor waits for them.
+        QTRY_VERIFY_WITH_TIMEOUT(!dc.waitsForNextRow(), kListWaitMs);
+        dc.moveNext(); // crosses into rows not shown before
         QVERIFY(!dc.eof());
         QCOMPARE(dc.field(QStringLiteral("title")).toString(),
                  QStringLiteral("视频%1").arg(fetched));
+        QVERIFY(dc.model()->rowCount() < 1000);
+
+        // To the end, a batch at a time: every row once, in order, then past the end.
+        int seen = dc.currentRow();
+        for (;;) {
+            QTRY_VERIFY_WITH_TIMEOUT(!dc.waitsForNextRow(), kListWaitMs);
+            dc.moveNext();
+            if (dc.eof()) break;
+            ++seen;
+            QCOMPARE(dc.field(QStringLiteral("title")).toString(),
+                     QStringLiteral("视频%1").arg(seen));
+        }
+        QCOMPARE(seen, 999);
+        QCOMPARE(dc.model()->rowCount(), 1000);
+        QVERIFY(!dc.model()->canFetchMore());
     }
 
     void failedRefreshKeepsTheListShown()
@@ -101,10 +176,12 @@ private slots:
         fill(f, 2);
         DataControl dc(CatalogueBackend{true, f.folder()});
         dc.setConnectionString(cs());
-        dc.setRecordSource(QStringLiteral("select * from article"));
-        dc.refresh();
-        dc.setRecordSource(QStringLiteral("select * from nosuchtable"));
-        QVERIFY_THROWS_EXCEPTION(Failure, dc.refresh());
+        QCOMPARE(refreshAndWait(dc, QStringLiteral("select * from article")), QString());
+        QSignalSpy refreshed(&dc, &DataControl::refreshed);
+        const QString failure = refreshAndWait(dc, QStringLiteral("select * from nosuchtable"));
+        QVERIFY2(failure.startsWith(QStringLiteral("数据库语句出错：")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("nosuchtable")), qPrintable(failure));
+        QCOMPARE(refreshed.count(), 0);
         QCOMPARE(dc.model()->rowCount(), 2);
         QCOMPARE(dc.field(QStringLiteral("title")).toString(), QStringLiteral("视频0"));
 
@@ -112,9 +189,47 @@ private slots:
         QSKIP("Windows refuses to delete or replace a database file while it is open");
 #endif
         QFile::remove(f.path());
-        dc.setRecordSource(QStringLiteral("select * from article"));
-        QVERIFY_THROWS_EXCEPTION(Failure, dc.refresh());
+        QVERIFY(!refreshAndWait(dc, QStringLiteral("select * from article")).isEmpty());
+        QCOMPARE(dc.model()->rowCount(), 2);
         QVERIFY(!QFile::exists(f.path()));
+    }
+
+    // A newer refresh supersedes one whose statement still runs: the older is stopped, none of
+    // its steps runs, and the newer's rows are shown.
+    void newerRefreshSupersedesOneStillRunning()
+    {
+        CatalogueFixture f;
+        fill(f, 3);
+        {
+            Connection probe;
+            probe.open(cs(), CatalogueBackend{true, f.folder()});
+            if (!probe.interrupter())
+                QSKIP("this build's SQLite driver offers no interrupt: a statement that never ends "
+                      "would run on");
+        }
+        QTRY_COMPARE(EmbeddedFiles::holders(f.path()), 0);
+        DataControl dc(CatalogueBackend{true, f.folder()});
+        dc.setConnectionString(cs());
+        QStringList steps;
+        dc.setRecordSource(kEndless);
+        dc.refresh({[&] { steps << QStringLiteral("old bind"); },
+                    [&] { steps << QStringLiteral("old shown"); },
+                    [&](const QString &why) { steps << QStringLiteral("old failed ") + why; }});
+        // The endless statement runs on its own thread, holding the file, while this one goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(EmbeddedFiles::holders(f.path()), 1, kListWaitMs);
+        QVERIFY(dc.loading());
+
+        dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
+        dc.refresh({[&] { steps << QStringLiteral("new bind"); },
+                    [&] { steps << QStringLiteral("new shown"); },
+                    [&](const QString &why) { steps << QStringLiteral("new failed ") + why; }});
+        QVERIFY(waitForList(dc));
+        QCOMPARE(steps, (QStringList{QStringLiteral("new bind"), QStringLiteral("new shown")}));
+        QCOMPARE(dc.model()->rowCount(), 3);
+        // The endless statement was stopped: every connection to the file is closed again (the
+        // new list was read to its end).
+        QTRY_COMPARE_WITH_TIMEOUT(EmbeddedFiles::holders(f.path()), 0, kListWaitMs);
+        QCOMPARE(steps.size(), 2);
     }
 
     void gridShowsBoundColumnsAndFollowsTheCursor()
@@ -125,11 +240,15 @@ private slots:
         DataGrid grid(QStringLiteral("DataGrid1"),
                       {QStringLiteral("名称"), QStringLiteral("时间")});
         grid.setDataSource(&dc);
-        grid.setDataField(0, QStringLiteral("title"));
-        grid.setDataField(1, QStringLiteral("UpdateTime"));
         dc.setConnectionString(cs());
         dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
-        dc.refresh();
+        dc.refresh({[&] {
+                        grid.setDataField(0, QStringLiteral("title"));
+                        grid.setDataField(1, QStringLiteral("UpdateTime"));
+                    },
+                    {},
+                    {}});
+        QVERIFY(waitForList(dc));
         grid.setColumnWidthTwips(1, 1600);
 
         const int title = grid.modelColumn(0);
@@ -143,6 +262,9 @@ private slots:
         for (int c = 0; c < dc.model()->columnCount(); ++c)
             visible += grid.isColumnHidden(c) ? 0 : 1;
         QCOMPARE(visible, 2);
+        // The first row is current, and selected in the grid.
+        QCOMPARE(dc.currentRow(), 0);
+        QCOMPARE(grid.selectionModel()->selectedRows().value(0).row(), 0);
 
         // A click on a row makes it current; moving the cursor moves the selection.
         grid.setCurrentIndex(dc.model()->index(2, title));
@@ -162,8 +284,8 @@ private slots:
         grid.setDataSource(&dc);
         grid.setDataField(0, QStringLiteral("title"));
         dc.setConnectionString(cs());
-        dc.setRecordSource(QStringLiteral("select * from article order by articleid"));
-        dc.refresh();
+        QCOMPARE(refreshAndWait(dc, QStringLiteral("select * from article order by articleid")),
+                 QString());
         grid.resize(300, 200);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -177,8 +299,13 @@ private slots:
         QVERIFY(fits(fetched));
         const int before = rows->width();
 
-        while (dc.model()->canFetchMore())
-            dc.model()->fetchMore();
+        // Asked for more as the view would, the rows come a batch at a time.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (dc.model()->canFetchMore()) dc.model()->fetchMore();
+                return !dc.model()->canFetchMore();
+            }(),
+            kListWaitMs);
         QCOMPARE(dc.model()->rowCount(), 1200);
         QTRY_VERIFY(rows->width() > before);
         QVERIFY(fits(1200));

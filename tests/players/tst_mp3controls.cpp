@@ -8,6 +8,7 @@
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 
 #include <QApplication>
@@ -196,6 +197,7 @@ private slots:
         second.ctx->store.open(storeFile);
         Mp3Window again(*second.ctx);
         again.load();
+        QVERIFY(waitForLists(&again));
         again.timer()->stop();
         QCOMPARE(again.findChild<QSlider *>(u"volumeSlider"_s)->value(), 23);
         QCOMPARE(again.player().volume(), 23);

@@ -5,6 +5,8 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
+#include "players/PlayerWindow.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 
 #include <QAction>
@@ -148,15 +150,18 @@ private slots:
         auto *text = m.child<QLineEdit>(u"Text1"_s);
         text->setText(u"梁"_s);
         QTest::keyClick(text, Qt::Key_Return);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
         QCOMPARE(text->text(), u"梁"_s);
         auto *lists = m.child<QComboBox>(u"do1"_s);
         // "我自己上传的" changes nothing; "全部歌曲" lists every song again.
         lists->setCurrentIndex(1);
         emit lists->activated(1);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), QStringList{u"梁祝"_s});
         lists->setCurrentIndex(0);
         emit lists->activated(0);
+        QVERIFY(waitForLists(m.window));
         QCOMPARE(m.gridTitles(), (QStringList{u"茉莉花"_s, u"梁祝"_s, u"春江花月夜"_s}));
     }
 
@@ -565,10 +570,12 @@ private slots:
             catalogueConnectionString(u"127.0.0.1"_s, QString());
         SiteWindow *tv = m.s.t.ctx->windows.show(WindowName::TvPlayer);
         QVERIFY(tv);
+        // A click that comes while Load waits for its list runs after Load: the user's comes later.
+        QVERIFY(waitForLists(qobject_cast<PlayerWindow *>(tv)));
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
         auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(WindowName::MyMusic));
         QVERIFY(mp3);
-        QCOMPARE(mp3->windowTitle(), m.s.server.base());
+        QTRY_COMPARE(mp3->windowTitle(), m.s.server.base()); // once its list is in
         mp3->close();
         QTRY_VERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
 

@@ -6,6 +6,7 @@
 #include "players/DataControl.h"
 #include "players/Mp3Window.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Lists.h"
 #include "support/TvSite.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ struct Site : TvSite
         scripted = p.get();
         auto mp3 = std::make_unique<Mp3Window>(*t.ctx, std::move(p));
         mp3->load();
+        if (!waitForLists(mp3.get())) qWarning("my music's Load did not end");
         mp3->timer()->stop();
         mp3->show();
         return mp3;

@@ -9,6 +9,7 @@
 #include "players/ServerDataWindow.h"
 #include "players/TvPlayerWindow.h"
 #include "players/VideoWindow.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 #include "support/ServerDataSite.h"
 #include "support/TvSite.h"
@@ -343,6 +344,7 @@ private slots:
         QVERIFY(s.player->played.isEmpty()); // current, not played
 
         s.window->onAllVideosClicked();
+        QVERIFY(waitForLists(s.window.data()));
         QCOMPARE(s.window->dataControl().currentRow(), 0);
         s.key(Qt::Key_Space);
         QCOMPARE(s.lastPlayed(), s.address(0));
@@ -350,6 +352,7 @@ private slots:
         // A later play is remembered, and still only the next opening shows it.
         s.key(Qt::Key_Right, Qt::ControlModifier);
         s.window->onAllVideosClicked();
+        QVERIFY(waitForLists(s.window.data()));
         QCOMPARE(s.window->dataControl().currentRow(), 0);
         s.reopen();
         QCOMPARE(s.window->dataControl().currentRow(), 1);

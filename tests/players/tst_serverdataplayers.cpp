@@ -80,9 +80,19 @@ void execOnFile(const QString &path, const QString &sql)
     QSqlDatabase::removeDatabase(path);
 }
 
+// Clicks a button of a window; a player window's list, if the click shows one, is waited for.
 void click(QWidget *w, const char *name)
 {
     QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    if (auto *player = qobject_cast<PlayerWindow *>(w)) {
+        if (!waitForLists(player)) qWarning("the list did not arrive");
+    }
+}
+
+void clickFeatured(PlayerWindow *w, int index)
+{
+    QTest::mouseClick(w->featuredButton(index), Qt::LeftButton);
+    if (!waitForLists(w)) qWarning("the list did not arrive");
 }
 
 } // namespace
@@ -138,6 +148,7 @@ private slots:
         s.music(u("新曲"), QStringLiteral("n2.mp3"), QStringLiteral("zhao"), false,
                 "2026-03-01 08:00:00");
         w->onAllMusicClicked();
+        QVERIFY(waitForLists(w));
         QCOMPARE(column(w, "musicname").size(), 4);
         QCOMPARE(caption(w, "Command3"), u("全部（3个）"));
         QTRY_COMPARE(caption(w, "Command3"), u("全部（4个）"));
@@ -257,7 +268,7 @@ private slots:
             QCOMPARE(w->featuredButton(i)->text(), QStringLiteral("cat%1").arg(i));
             QVERIFY(w->featuredButton(i)->isEnabled());
         }
-        QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
+        clickFeatured(w, 1);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("c1.txt"), QStringLiteral("c1.mp4")}));
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
@@ -266,7 +277,7 @@ private slots:
         QPushButton *upload = w->findChild<QPushButton *>(QStringLiteral("Command6"));
         QVERIFY(upload->isEnabled());
         QCOMPARE(upload->text(), u("视频》上传！"));
-        QTest::mouseClick(w->featuredButton(2), Qt::LeftButton); // no videos
+        clickFeatured(w, 2); // no videos
         QVERIFY(w->dataControl().isEmpty());
         QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
         for (int i = 0; i < ServerDataWindow::kFeaturedButtons; ++i)
@@ -324,7 +335,7 @@ private slots:
         QCOMPARE(s.t.starter.started.last().commandLine,
                  QStringLiteral("explorer.exe ") + s.media(QStringLiteral("/av.asp")));
 
-        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        clickFeatured(w, 0);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3")}));
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
@@ -362,10 +373,10 @@ private slots:
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::Av2Banner) + u("127.0.0.1  ip：127.0.0.1"));
 
-        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        clickFeatured(w, 0);
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("in-dir.mp4")});
         QCOMPARE(s.t.ctx->state.uploadCategoryId, QString::number(dir));
-        QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
+        clickFeatured(w, 1);
         QVERIFY(w->dataControl().isEmpty());
         QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
     }
@@ -383,6 +394,7 @@ private slots:
         });
         TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
         tv.load();
+        QVERIFY(waitForLists(&tv));
         click(w, "Command2");
         QCOMPARE(tv.windowTitle(), s.t.ctx->text(ConfigText::MusicModeBanner));
         tv.onPlayClicked();
@@ -451,6 +463,7 @@ private slots:
              {WindowName::ServerData, WindowName::V318Video, WindowName::Av2Video}) {
             auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(name));
             QVERIFY(w);
+            QVERIFY(waitForLists(w));
             QVERIFY(w->dataControl().isEmpty());
             QVERIFY(!w->featuredButton(0)->isEnabled());
         }
@@ -502,7 +515,7 @@ private slots:
 
         PlayerWindow *w = s.open<VideoWindow>(av2 ? VideoKind::av2() : VideoKind::v318()).first;
         s.t.ctx->state.dataServerHost = QStringLiteral("127.0.0.2");
-        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        clickFeatured(w, 0);
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("moved.mp4")});
         QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共1 个")));
@@ -567,7 +580,7 @@ private slots:
             std::tie(w, player) = s.open<VideoWindow>(VideoKind::av2());
         else
             std::tie(w, player) = s.open<ServerDataWindow>();
-        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
+        clickFeatured(w, 0);
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("x.mp4")});
         QVERIFY(s.t.ctx->musicCaption.text().contains(banner)); // the forms' caption, as written
         w->onPlayClicked();
@@ -589,6 +602,7 @@ private slots:
         });
         TvPlayerWindow tv(*s.t.ctx, std::make_unique<ScriptedPlayer>());
         tv.load();
+        QVERIFY(waitForLists(&tv));
         click(w, "Command3"); // 热点: music mode
         w->onPlayClicked();
         QCOMPARE(player->played.last(), s.media(QStringLiteral("/fujianfiles/p/v.mp4")));
@@ -667,7 +681,7 @@ private slots:
             s.categories(993, 1);
             w = s.open<ServerDataWindow>().first;
         }
-        QTest::mouseClick(w->featuredButton(0), Qt::LeftButton); // readies the upload button
+        clickFeatured(w, 0); // readies the upload button
         click(w, button.toLatin1().constData());
         click(w, button.toLatin1().constData());
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));

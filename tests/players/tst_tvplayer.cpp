@@ -2,6 +2,7 @@
 #include "platform/Ui.h"
 #include "players/DataControl.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Lists.h"
 #include "support/TvSite.h"
 
 #include <QCheckBox>
@@ -120,7 +121,7 @@ private slots:
         Site s;
         s.open();
         for (int click = 0; click < 2; ++click) { // twice: same result
-            QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
+            s.clickList(s.window->featuredButton(0));
             // Every file of the directory on the TV server, whatever its kind.
             QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("文档"), QStringLiteral("歌曲"),
                                                   QStringLiteral("旧闻")}));
@@ -134,8 +135,7 @@ private slots:
             QCOMPARE(s.t.ctx->state.uploadCategoryTitle, QStringLiteral("  [纪录片] >> pid:3"));
             QCOMPARE(s.window->windowTitle(), s.tvIp());
         }
-        QTest::mouseClick(s.window->featuredButton(2),
-                          Qt::LeftButton); // the directory without videos
+        s.clickList(s.window->featuredButton(2)); // the directory without videos
         QVERIFY(s.gridTitles().isEmpty());
         QVERIFY(backColour(s.window->featuredButton(2)) == kGreen);
         QVERIFY(!backColour(s.window->featuredButton(0)).isValid());
@@ -148,8 +148,8 @@ private slots:
         Site s;
         s.t.ctx->config.setText(ConfigText::RegistrationNotice, QStringLiteral("备案123"));
         s.open();
-        QTest::mouseClick(s.window->featuredButton(1), Qt::LeftButton);
-        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        s.clickList(s.window->featuredButton(1));
+        s.clickList(QStringLiteral("Command5"));
         QCOMPARE(s.window->windowTitle(), QStringLiteral("正在播放MP4...（备案123）"));
         // Every server's count replaces the TV server's, even one still running.
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
@@ -162,6 +162,52 @@ private slots:
         // The featured choice stays as it was.
         QCOMPARE(backColour(s.window->featuredButton(1)), kGreen);
         QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("5"));
+    }
+
+    // A list is read off the interface thread: the click returns before its rows are there,
+    // and a newer click supersedes an older one whose rows have not come: only the newer's
+    // rows are shown and only its handler goes on (the older's directory is never chosen).
+    void newerClickSupersedesTheOlder()
+    {
+        Site s;
+        s.open();
+        const QStringList loaded = s.gridTitles();
+        QTest::mouseClick(s.window->featuredButton(1), Qt::LeftButton);
+        QCOMPARE(s.gridTitles(), loaded);
+        QVERIFY(s.window->dataControl().loading());
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QVERIFY(waitForLists(s.window.data()));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
+                                              QStringLiteral("旧闻")}));
+        QCOMPARE(s.currentTitle(), QStringLiteral("别处"));
+        QVERIFY(s.t.ctx->state.uploadCategoryId.isEmpty());
+        QVERIFY(!backColour(s.window->featuredButton(1)).isValid());
+        QVERIFY(s.window->windowTitle().startsWith(QStringLiteral("正在播放MP4...")));
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
+    }
+
+    // Load goes on when its list is in; a click that comes before runs after Load, as on a
+    // form that loads before it takes clicks: the featured buttons are filled, the timer runs,
+    // and the click's list and caption are the last word.
+    void clickDuringLoadRunsAfterIt()
+    {
+        Site s;
+        auto *w = new TvPlayerWindow(*s.t.ctx, std::make_unique<ScriptedPlayer>());
+        s.window = w;
+        w->load();
+        w->show();
+        QVERIFY(w->loadPending());
+        QVERIFY(!w->timer()->isActive());
+        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        QVERIFY(waitForLists(w));
+        QCOMPARE(s.caption(QStringLiteral("Command7(0)")), QStringLiteral("纪录片"));
+        QVERIFY(w->timer()->isActive());
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("正在播放MP4...")));
+        QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
+                                              QStringLiteral("旧闻")}));
+        QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
+        QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
     // The window is shown before its count is ready, and may be closed before it arrives.
@@ -230,6 +276,7 @@ private slots:
         Site s;
         s.open();
         s.window->onFeaturedClicked(2);
+        QVERIFY(waitForLists(s.window.data()));
         for (PlayState state : {PlayState::Ended, PlayState::Stopped, PlayState::Ready}) {
             s.player->state = state;
             s.window->onTimer();
@@ -342,7 +389,9 @@ private slots:
     {
         Site s;
         const QString backup = s.catalogue.folder() + QStringLiteral("/backup.sqlite");
-        QVERIFY(QFile::copy(s.catalogue.path(), backup));
+        // A backup as a backup program makes it: every row, also those still in the log
+        // beside the file (a copy of the file alone lacks them).
+        s.catalogue.exec(QStringLiteral("vacuum into ?"), {backup});
         s.open();
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
 #ifdef Q_OS_WIN
@@ -350,7 +399,7 @@ private slots:
 #endif
         QVERIFY(QFile::remove(s.catalogue.path()));
 
-        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        s.clickList(QStringLiteral("Command5"));
         QVERIFY(s.t.ctx->counts.waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(s.t.dialogs.messages().size(), 1);
@@ -358,7 +407,7 @@ private slots:
         QCOMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（2个）"));
 
         QVERIFY(QFile::copy(backup, s.catalogue.path()));
-        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+        s.clickList(QStringLiteral("Command5"));
         QTRY_COMPARE(s.caption(QStringLiteral("Command5")), QStringLiteral("全部视频（3个）"));
         QCOMPARE(s.gridTitles(), (QStringList{QStringLiteral("别处"), QStringLiteral("新闻"),
                                               QStringLiteral("旧闻")}));
@@ -377,13 +426,14 @@ private slots:
 #endif
         QVERIFY(QFile::remove(s.catalogue.path()));
 
-        QTest::mouseClick(s.child<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
-        QTest::mouseClick(s.window->featuredButton(0), Qt::LeftButton);
-        // The list and featured buttons fail at once; the failed list starts no count.
+        s.clickList(QStringLiteral("Command5"));
+        s.clickList(s.window->featuredButton(0));
+        // Both buttons fail, each with one box; the failed list starts no count.
         QVERIFY(s.t.ctx->counts.waitForDone(10000));
         QCoreApplication::processEvents();
         QCOMPARE(s.t.dialogs.messages().size(), 2);
-        QVERIFY(s.t.dialogs.messages().first().startsWith(QStringLiteral("无法完成“MP4”")));
+        QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“MP4”")).size(), 1);
+        QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“精选”")).size(), 1);
         QCOMPARE(s.t.dialogs.messages().filter(QStringLiteral("无法完成“全部视频计数”")).size(), 0);
         QVERIFY(s.window->isVisible());
         QVERIFY(s.window->timer()->isActive());

@@ -1,14 +1,15 @@
 // Remembered state across runs of the client on one configuration folder: the window's place,
 // the player's volume and repeat tick, the entry played last; a missing or broken store gives
 // the defaults.
+#include "app/Client.h"
+#include "app/Startup.h"
+#include "core/SettingsFile.h"
 #include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
 #include "players/PlayerWindow.h"
-#include "app/Client.h"
-#include "core/SettingsFile.h"
-#include "app/Startup.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/MediaServer.h"
 
 #include <QCheckBox>
@@ -69,6 +70,9 @@ struct Installation
         auto client = makeClient(options, std::move(d));
         client->ctx->resolve = &loopbackResolver;
         if (runMain(*client->ctx) != FirstWindow::TvPlayer) return nullptr;
+        // The TV player's Load goes on when its first list is in.
+        auto *tv = qobject_cast<PlayerWindow *>(client->ctx->windows.find(WindowName::TvPlayer));
+        if (!tv || !waitForLists(tv)) return nullptr;
         return client;
     }
 };

@@ -5,7 +5,9 @@
 #include "core/ClientConfig.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
+#include "players/PlayerWindow.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/MediaServer.h"
 
 #include <QApplication>
@@ -80,6 +82,10 @@ private slots:
         t.writeSettings(kSettings);
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
+        auto *music = qobject_cast<PlayerWindow *>(t.ctx->windows.find(WindowName::TvPlayer));
+        QVERIFY(music);
+        // Load goes on when its first list is in.
+        QVERIFY(waitForLists(music));
         const AppState &s = t.ctx->state;
         QCOMPARE(s.serverAddress, QStringLiteral("127.0.0.1"));
         QCOMPARE(s.mediaBaseUrl, mediaBase);
@@ -139,7 +145,11 @@ private slots:
         registerAll(*t.ctx);
         t.writeSettings(settings);
 
-        QCOMPARE(runMain(*t.ctx), FirstWindow::Settings);
+        // A Load whose first list fails does so once the list has been tried, after the TV
+        // player was shown: start-up's failure path runs then.
+        const FirstWindow first = runMain(*t.ctx);
+        QVERIFY(first == FirstWindow::Settings || first == FirstWindow::TvPlayer);
+        QTRY_VERIFY(t.ctx->windows.find(WindowName::Settings));
         QCOMPARE(t.ctx->state.serverAddress, serverHost);
         QCOMPARE(t.dialogs.shown.size(), 1);
         QCOMPARE(t.dialogs.shown.first().title, QStringLiteral("Error:Data connect"));
@@ -151,6 +161,27 @@ private slots:
                  qPrintable(text));
         QVERIFY(t.ctx->windows.find(WindowName::Settings));
         QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
+    }
+
+    // A TV address far longer than any address is refused where it is read, with its row
+    // named, instead of making the first list fail with the database's own words.
+    void tooLongTvAddressIsRefusedNamingItsRow()
+    {
+        CatalogueFixture catalogue;
+        catalogue.setTvIp(QString(200000, QLatin1Char('a')));
+        TestContext t(catalogue.folder());
+        registerAll(*t.ctx);
+        t.writeSettings(kSettings);
+        runMain(*t.ctx);
+        QTRY_VERIFY(t.ctx->windows.find(WindowName::Settings));
+        QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
+        QCOMPARE(t.dialogs.shown.size(), 1);
+        const QString text = t.dialogs.shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Data can't connect")), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(QStringLiteral("ptype 为 tvip")), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(QStringLiteral("200000 个字符")), qPrintable(text.left(300)));
+        QVERIFY2(!text.contains(QStringLiteral("LIKE")), qPrintable(text.left(300)));
+        QVERIFY(text.size() < 1000);
     }
 
     void failureMessageNeverShowsThePassword()

@@ -1,10 +1,10 @@
 #include "support/MusicSite.h"
 
 #include "players/DataControl.h"
+#include "support/Lists.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace site::test {
@@ -46,13 +46,14 @@ Mp3Window *MusicSite::open(bool scriptedPlayer)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->load();
     window->show();
+    if (!waitForLists(window)) qWarning("my music's Load did not end");
     return window;
 }
 
 QStringList MusicSite::gridTitles() const
 {
     QStringList titles;
-    QSqlQueryModel *m = window->dataControl().model();
+    ListModel *m = window->dataControl().model();
     const int column = m->record().indexOf(u"title"_s);
     for (int r = 0; r < m->rowCount(); ++r)
         titles << m->index(r, column).data().toString();
@@ -68,6 +69,7 @@ void MusicSite::search(const QString &text)
 {
     child<QLineEdit>(u"Text1"_s)->setText(text);
     QTest::mouseClick(child<QPushButton>(u"Command11"_s), Qt::LeftButton);
+    if (!waitForList(window->dataControl())) qWarning("the search's list did not arrive");
 }
 
 } // namespace site::test

@@ -5,7 +5,6 @@
 #include "players/PlayerWindow.h"
 
 #include <QFile>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QWidget>
 
@@ -74,7 +73,7 @@ void ServerDataSite::openCatalogueBeside(const std::function<void(CatalogueFixtu
 QStringList columnOf(PlayerWindow *w, const char *name)
 {
     QStringList values;
-    QSqlQueryModel *m = w->dataControl().model();
+    ListModel *m = w->dataControl().model();
     const int c = m->record().indexOf(QString::fromLatin1(name));
     for (int r = 0; r < m->rowCount(); ++r)
         values << m->index(r, c).data().toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/MediaServer.h"
 
 #include <QVariant>
@@ -41,7 +42,7 @@ struct ServerDataSite
     // site's own, filled by the test, and opened as start-up opens it.
     void openCatalogueBeside(const std::function<void(CatalogueFixture &)> &fill = {});
 
-    // The window on a scripted player, loaded and shown; the site keeps it.
+    // The window on a scripted player, loaded (its list in) and shown; the site keeps it.
     template <typename W, typename... Kind>
     std::pair<W *, ScriptedPlayer *> open(const Kind &...kind)
     {
@@ -51,6 +52,8 @@ struct ServerDataSite
         owned.reset(w);
         w->load();
         w->show();
+        // Load goes on when its list is in.
+        if (!waitForLists(w)) qWarning("Load did not end");
         return {w, player};
     }
 

@@ -1,8 +1,8 @@
 #include "support/TvSite.h"
 
 #include "players/DataControl.h"
+#include "support/Lists.h"
 
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace site::test {
@@ -59,13 +59,21 @@ TvPlayerWindow *TvSite::open(bool scriptedPlayer,
     if (prepare) prepare(*window);
     window->load();
     window->show();
+    // Load goes on when its list is in.
+    if (!waitForLists(window.data())) qWarning("the TV player's Load did not end");
     return window;
+}
+
+void TvSite::clickList(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!waitForLists(window.data())) qWarning("the list did not arrive");
 }
 
 QStringList TvSite::gridTitles() const
 {
     QStringList titles;
-    QSqlQueryModel *m = window->dataControl().model();
+    ListModel *m = window->dataControl().model();
     const int column = m->record().indexOf(QStringLiteral("title"));
     for (int r = 0; r < m->rowCount(); ++r)
         titles << m->index(r, column).data().toString();

@@ -40,6 +40,9 @@ struct TvSite
         return window->findChild<T *>(name);
     }
     QString caption(const QString &name) const { return child<QPushButton>(name)->text(); }
+    // Clicks a button of the window and waits for the list it shows (if any) to arrive.
+    void clickList(QAbstractButton *button);
+    void clickList(const QString &name) { clickList(child<QPushButton>(name)); }
     QString label(const QString &name) const { return child<QLabel>(name)->text(); }
     // The upload-time line, where a dead entry says why.
     QString detail() const { return label(QStringLiteral("Label2")); }

@@ -2,6 +2,7 @@
 #include "catalogue/ConnectionString.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Fixtures.h"
+#include "support/Lists.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -48,6 +49,7 @@ private slots:
             std::make_unique<TvPlayerWindow>(*t.ctx, std::make_unique<ScriptedPlayer>());
         window->load();
         window->show();
+        QVERIFY(waitForLists(window.get()));
         QTest::mouseClick(window->findChild<QPushButton *>(u"Command8"_s), Qt::LeftButton);
         const QString address = server + u"/tv_iis_tessavane_com/c.mp4"_s;
         if (started) {

@@ -5,6 +5,8 @@
 #include "players/LocalPlayList.h"
 #include "players/MediaPlayer.h"
 #include "players/Mp3Window.h"
+#include "players/PlayerWindow.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 #include "web/PageWindow.h"
 
@@ -89,12 +91,14 @@ private slots:
         m.s.server.setPage(u"/music_tessavane_com/b.mp3"_s, song.readAll());
         m.s.t.ctx->state.catalogueConnectionString =
             catalogueConnectionString(u"127.0.0.1"_s, QString());
-        SiteWindow *tv = m.s.t.ctx->windows.show(WindowName::TvPlayer);
+        auto *tv = qobject_cast<PlayerWindow *>(m.s.t.ctx->windows.show(WindowName::TvPlayer));
         QVERIFY(tv);
+        QVERIFY(waitForLists(tv));
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
         auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(WindowName::MyMusic));
         QVERIFY(mp3);
         QVERIFY(QTest::qWaitForWindowExposed(mp3));
+        QVERIFY(waitForLists(mp3));
         mp3->timer()->stop();
         QTest::mouseClick(mp3->findChild<QPushButton *>(u"Command7"_s), Qt::LeftButton);
         QVERIFY(hasPlayed(mp3->player()));
