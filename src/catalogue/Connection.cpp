@@ -3,6 +3,7 @@
 #include "catalogue/BackgroundCount.h"
 #include "catalogue/ConnectionString.h"
 #include "platform/Failure.h"
+#include "platform/FileIdentity.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -12,10 +13,6 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace site {
 
@@ -43,17 +40,6 @@ QString sqliteUri(const QString &absolutePath)
     const QByteArray path = QUrl::toPercentEncoding(QDir::fromNativeSeparators(absolutePath), "/:");
     return QStringLiteral("file://") + (path.startsWith('/') ? QString() : QStringLiteral("/")) +
            QString::fromLatin1(path);
-}
-
-QByteArray fileIdentity(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArrayLiteral("gone");
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
-#else
-    return QFileInfo::exists(path) ? QByteArray() : QByteArrayLiteral("gone");
-#endif
 }
 
 Connection::Connection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Dialect.h"
+#include "platform/FileIdentity.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -78,7 +79,5 @@ private:
 
 // The SQLite address of a database file, every path character kept as it stands.
 QString sqliteUri(const QString &absolutePath);
-// What tells one file from another put at the same path later ("gone" when there is none).
-QByteArray fileIdentity(const QString &path);
 
 } // namespace site

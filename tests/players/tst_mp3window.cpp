@@ -2,6 +2,7 @@
 // on real files, the upload page in its tab, and how the TV player opens it.
 #include "catalogue/ConnectionString.h"
 #include "platform/BrowserControl.h"
+#include "platform/DriveC.h"
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
@@ -466,6 +467,8 @@ private slots:
                  (QStringList{u"/"_s, u"/home/ann"_s, u"/media/ann/USB STICK"_s, u"/mnt/share"_s,
                               u"/run/media/ann/DISK"_s}));
         QCOMPARE(userDrives({}, u"/"_s), QStringList{u"/"_s});
+        if (DriveC::isWindows())
+            QSKIP("Windows has drive letters: tst_windows checks the box against GetLogicalDrives");
 
         Music m;
         m.open();
