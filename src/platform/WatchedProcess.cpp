@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/SystemFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -106,10 +107,7 @@ void WatchedProcess::readLog()
         added = take(chunk) || added;
     }
     f.close();
-    if (size > kLogBytes) {
-        rotate();
-        if (QFileInfo(m_logFile).size() < m_offset) m_offset = 0;
-    }
+    if (size > kLogBytes && rotate()) m_offset = 0;
     if (added) emit changed();
 }
 
@@ -147,14 +145,16 @@ void WatchedProcess::endLine()
     }
 }
 
-void WatchedProcess::rotate()
+bool WatchedProcess::rotate()
 {
-    if (!m_logProblem.isEmpty()) return;
+    if (!m_logProblem.isEmpty()) return false;
     QString why;
-    if (rotateLog(m_logFile, &why) != Rotation::Failed) return;
+    const Rotation done = rotateLog(m_logFile, &why);
+    if (done != Rotation::Failed) return done == Rotation::Done;
     // Tried again and again, a failing rotation would only wear the older log away.
     m_logProblem = QStringLiteral("%1 不再截短：%2").arg(QFileInfo(m_logFile).fileName(), why);
     emit changed();
+    return false;
 }
 
 WatchedProcess::Rotation WatchedProcess::rotateLog(const QString &logFile, QString *why)
@@ -181,13 +181,44 @@ WatchedProcess::Rotation WatchedProcess::rotateLog(const QString &logFile, QStri
     if (tail.size() != kLogBytes)
         return failed(QStringLiteral("读不了 %1（%2）").arg(info.fileName(), log.errorString()));
     // The older log is replaced only by a whole one: on a full disk it stays as it was.
-    try {
-        replaceFile(logFile + QStringLiteral(".1"), tail);
-    } catch (const Failure &f) {
-        return failed(f.message());
+    const QString older = logFile + QStringLiteral(".1");
+    const QString olderName = QFileInfo(older).fileName();
+    removeStaleTemporaries(older);
+    const QString temporary = older + QLatin1Char('.') +
+                              QString::number(QCoreApplication::applicationPid()) +
+                              QStringLiteral(".sitetmp");
+    QFile::remove(temporary);
+    SystemFile aside;
+    if (!aside.createNew(temporary))
+        return failed(QStringLiteral("写不了 %1（%2）").arg(olderName, aside.errorString()));
+    const auto giveUp = [&](const QString &what, const SystemFile &file) {
+        const QString text = what + QStringLiteral("（%1）").arg(file.errorString());
+        aside.close();
+        QFile::remove(temporary);
+        return failed(text);
+    };
+    if (!aside.writeAt(0, tail)) return giveUp(QStringLiteral("写不了 ") + olderName, aside);
+    // The program goes on appending: what came meanwhile is read up to the end, and the log
+    // emptied right after, so that the emptying loses as little as it can. Then the older log
+    // holds the newest kLogBytes of it all.
+    // (A program that writes faster than this reads is not chased for ever.)
+    QByteArray newest = tail;
+    for (qint64 at = size, reads = 0; reads < 64; ++reads) {
+        const QByteArray more = log.readAt(at, kLogBytes);
+        if (more.isEmpty()) break;
+        newest += more;
+        at += more.size();
+        newest = newest.right(kLogBytes);
     }
-    if (!log.setEnd(0))
-        return failed(QStringLiteral("清不空 %1（%2）").arg(info.fileName(), log.errorString()));
+    if (!log.setEnd(0)) return giveUp(QStringLiteral("清不空 ") + info.fileName(), log);
+    if (newest != tail && !aside.writeAt(0, newest))
+        return giveUp(QStringLiteral("写不了 ") + olderName, aside);
+    aside.close();
+    QString problem;
+    if (replaceByTemporary(temporary, older, &problem) != ReplaceResult::Done) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("换不了 %1（%2）").arg(olderName, problem));
+    }
     return Rotation::Done;
 }
 

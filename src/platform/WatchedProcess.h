@@ -73,8 +73,9 @@ private:
     bool take(const QByteArray &chunk);
     void endLine();
     void onFinished(int exitCode, int exitStatus);
-    // Rotates the log unless a rotation failed before; a failure is remembered and shown.
-    void rotate();
+    // Rotates the log unless a rotation failed before; a failure is remembered and shown. True
+    // when the log was set aside.
+    bool rotate();
 
     QProcess *m_process = nullptr;
     QTimer m_poll;
