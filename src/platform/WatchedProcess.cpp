@@ -65,7 +65,7 @@ void WatchedProcess::start(const QString &program, const QStringList &arguments,
         m_process = nullptr;
         throw;
     }
-    rotate();
+    rotate(-1, nullptr);
     m_offset = QFileInfo(logFile).size();
     m_partial.clear();
     m_lineCut = false;
@@ -107,7 +107,12 @@ void WatchedProcess::readLog()
         added = take(chunk) || added;
     }
     f.close();
-    if (size > kLogBytes && rotate()) m_offset = 0;
+    // What the program wrote after this read went aside with the rest: it is shown from there.
+    QByteArray unseen;
+    if (size > kLogBytes && rotate(m_offset, &unseen)) {
+        m_offset = 0;
+        added = take(unseen) || added;
+    }
     if (added) emit changed();
 }
 
@@ -145,11 +150,11 @@ void WatchedProcess::endLine()
     }
 }
 
-bool WatchedProcess::rotate()
+bool WatchedProcess::rotate(qint64 shownUpTo, QByteArray *unseen)
 {
     if (!m_logProblem.isEmpty()) return false;
     QString why;
-    const Rotation done = rotateLog(m_logFile, &why);
+    const Rotation done = setLogAside(m_logFile, &why, shownUpTo, unseen);
     if (done != Rotation::Failed) return done == Rotation::Done;
     // Tried again and again, a failing rotation would only wear the older log away.
     m_logProblem = QStringLiteral("%1 不再截短：%2").arg(QFileInfo(m_logFile).fileName(), why);
@@ -158,6 +163,12 @@ bool WatchedProcess::rotate()
 }
 
 WatchedProcess::Rotation WatchedProcess::rotateLog(const QString &logFile, QString *why)
+{
+    return setLogAside(logFile, why, -1, nullptr);
+}
+
+WatchedProcess::Rotation WatchedProcess::setLogAside(const QString &logFile, QString *why,
+                                                     qint64 shownUpTo, QByteArray *unseen)
 {
     const auto failed = [why](const QString &text) {
         if (why) *why = text;
@@ -203,14 +214,17 @@ WatchedProcess::Rotation WatchedProcess::rotateLog(const QString &logFile, QStri
     // holds the newest kLogBytes of it all.
     // (A program that writes faster than this reads is not chased for ever.)
     QByteArray newest = tail;
-    for (qint64 at = size, reads = 0; reads < 64; ++reads) {
-        const QByteArray more = log.readAt(at, kLogBytes);
+    qint64 end = size; // newest holds the log's bytes up to here
+    for (int reads = 0; reads < 64; ++reads) {
+        const QByteArray more = log.readAt(end, kLogBytes);
         if (more.isEmpty()) break;
         newest += more;
-        at += more.size();
+        end += more.size();
         newest = newest.right(kLogBytes);
     }
     if (!log.setEnd(0)) return giveUp(QStringLiteral("清不空 ") + info.fileName(), log);
+    if (unseen && shownUpTo >= 0)
+        *unseen = newest.right(qMin<qint64>(newest.size(), qMax<qint64>(0, end - shownUpTo)));
     if (newest != tail && !aside.writeAt(0, newest))
         return giveUp(QStringLiteral("写不了 ") + olderName, aside);
     aside.close();

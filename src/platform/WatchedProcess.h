@@ -74,8 +74,12 @@ private:
     void endLine();
     void onFinished(int exitCode, int exitStatus);
     // Rotates the log unless a rotation failed before; a failure is remembered and shown. True
-    // when the log was set aside.
-    bool rotate();
+    // when the log was set aside; *unseen then gets what was written after shownUpTo (-1: none
+    // wanted).
+    bool rotate(qint64 shownUpTo, QByteArray *unseen);
+    // rotateLog, telling what went aside after shownUpTo.
+    static Rotation setLogAside(const QString &logFile, QString *why, qint64 shownUpTo,
+                                QByteArray *unseen);
 
     QProcess *m_process = nullptr;
     QTimer m_poll;
