@@ -6,6 +6,7 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
+#include "support/Capabilities.h"
 #include "support/MusicSite.h"
 
 #include <QAction>
@@ -249,6 +250,7 @@ private slots:
 
     void firstLocalFilePlaysAtOnceLaterOnesAppend()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         Music m;
         m.open(false);
         m.window->timer()->stop();
@@ -393,6 +395,7 @@ private slots:
     }
     void removeLocalEntry()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QFETCH(int, entries);
         QFETCH(int, selected);
         QFETCH(QStringList, left);
@@ -492,6 +495,8 @@ private slots:
     // and a name whose bytes are not valid text is listed and plays.
     void localFilesPlayFromTheirOwnPaths()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
+        SITE_SKIP_UNLESS(whyNoUnixFileNames());
         Music m;
         m.open(false);
         m.window->timer()->stop();
