@@ -204,6 +204,15 @@ ReplaceResult replaceByTemporary(const QString &temporary, const QString &path, 
 {
     const std::wstring from = wide(temporary);
     const std::wstring to = wide(path);
+    // The old file's hidden, system and archive marks go to the new contents first: ReplaceFileW
+    // keeps them as well, but not every implementation of it does (Wine's moves the new file
+    // over the old one as it is).
+    const DWORD old = GetFileAttributesW(to.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES) {
+        const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (old & kept) SetFileAttributesW(from.c_str(), old & kept);
+    }
     // ReplaceFileW gives the new contents the old file's attributes, security, creation time and
     // streams, as an editor's save does.
     if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr))
