@@ -94,6 +94,12 @@ def without_comments(line):
     return re.sub(r'"(?:\\.|[^"\\])*"', '""', line.split("//", 1)[0])
 
 
+def declares(before):
+    """True where the name that follows is declared (a member "void remove(...)"), not called."""
+    before = before.rstrip()
+    return bool(re.search(r"[\w>&*]$", before)) and not re.search(r"\b(return|else|co_return)$", before)
+
+
 def check_systems():
     """Returns the complaints about system branches and ANSI calls."""
     bad = []
@@ -129,6 +135,8 @@ def check_systems():
                             bad.append(f"{rel}:{number}: {m.group(1)} is an ANSI call without "
                                        f"UNICODE; call {m.group(1)}W")
                     for m in ANSI_CRT.finditer(code):
+                        if declares(code[:m.start()]):
+                            continue
                         bad.append(f"{rel}:{number}: {m.group(1)} reads char text in the ANSI "
                                    f"code page on Windows; use the wide call")
                     if LOCAL_BYTES.search(code):
