@@ -292,7 +292,7 @@ void TestFileSave::aCutRewriteIsUndoneAtTheNextStart()
 
     runMain(*t.ctx);
     QCOMPARE(readFile(path), old);
-    QCOMPARE(t.ctx->state.HomeUserId, u"me"_s);
+    QCOMPARE(t.ctx->state.homeUserId, u"me"_s);
     QCOMPARE(entries(m_kept.path()), QStringList());
 
     // Without a start between, the next save puts the old bytes back before it keeps them.
