@@ -15,9 +15,7 @@ int main(int argc, char *argv[])
     site::chooseMediaBackend();
     // The command line is read before any application object, so that a wrong option, the help
     // and the version work without a display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = site::programArguments(argc, argv);
     QString error;
     const auto options = site::parseCommandLine(arguments, &error);
     if (!options) {

@@ -51,13 +51,4 @@ std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
     return client;
 }
 
-void chooseMediaBackend()
-{
-#ifndef Q_OS_WIN
-    // GStreamer's backend comes with Qt Multimedia and, unlike 6.4's FFmpeg backend, plays
-    // without a sound device. Windows has Media Foundation's, which Qt takes on its own.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
-#endif
-}
-
 } // namespace site

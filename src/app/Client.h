@@ -5,6 +5,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStarter.h"
+#include "platform/SystemStart.h"
 
 #include <QString>
 #include <memory>
@@ -25,8 +26,5 @@ struct Client
 // caller's, message boxes are Qt's. Throws Failure on a bad configuration.
 std::unique_ptr<Client> makeClient(const CommandLineOptions &options,
                                    std::unique_ptr<Dialogs> dialogs = nullptr);
-
-// Qt 6.4 aborts when the chosen media backend cannot load; chooses one that plays headless.
-void chooseMediaBackend();
 
 } // namespace site

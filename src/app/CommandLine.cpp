@@ -2,17 +2,10 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/DriveC.h"
+#include "platform/SystemStart.h"
 
 #include <QStandardPaths>
 #include <string>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 namespace site {
 
@@ -21,50 +14,6 @@ namespace {
 const char kUsage[] = "用法：siteclient [--drive-c 文件夹] [--config 配置文件]\n"
                       "      siteclient --set-secret DatabasePassword|VideoAccessCode\n"
                       "      siteclient --help | --version";
-
-// Turns echo off on a terminal for as long as it lives.
-class EchoOff
-{
-public:
-    explicit EchoOff(std::FILE *input)
-    {
-#ifdef Q_OS_WIN
-        if (!_isatty(_fileno(input))) return;
-        m_handle = GetStdHandle(STD_INPUT_HANDLE);
-        if (GetConsoleMode(m_handle, &m_mode))
-            m_active = SetConsoleMode(m_handle, m_mode & ~ENABLE_ECHO_INPUT);
-#else
-        m_fd = fileno(input);
-        if (!isatty(m_fd) || tcgetattr(m_fd, &m_saved) != 0) return;
-        termios quiet = m_saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        m_active = tcsetattr(m_fd, TCSAFLUSH, &quiet) == 0;
-#endif
-    }
-    ~EchoOff()
-    {
-        if (!m_active) return;
-#ifdef Q_OS_WIN
-        SetConsoleMode(m_handle, m_mode);
-#else
-        tcsetattr(m_fd, TCSAFLUSH, &m_saved);
-#endif
-    }
-    bool active() const
-    {
-        return m_active;
-    }
-
-private:
-    bool m_active = false;
-#ifdef Q_OS_WIN
-    HANDLE m_handle = nullptr;
-    DWORD m_mode = 0;
-#else
-    int m_fd = -1;
-    termios m_saved{};
-#endif
-};
 
 } // namespace
 

@@ -1,15 +1,12 @@
 #include "app/Fonts.h"
 
+#include "platform/SystemStart.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
 #include <thread>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && __has_include(<fontconfig/fontconfig.h>)
-#include <fontconfig/fontconfig.h>
-#define SITE_FONTCONFIG 1
-#endif
 
 namespace site {
 
@@ -32,11 +29,8 @@ bool g_chosen = false;
 
 void startFontWarmUp()
 {
-#ifdef SITE_FONTCONFIG
-    // Parsing the configuration and the font caches is most of the first text's cost; Qt reuses
-    // the configuration once it is loaded.
-    if (!g_warmUp.thread.joinable()) g_warmUp.thread = std::thread([] { FcInit(); });
-#endif
+    if (g_warmUp.thread.joinable()) return;
+    if (std::function<void()> work = fontWarmUp()) g_warmUp.thread = std::thread(std::move(work));
 }
 
 void chooseInterfaceFont()

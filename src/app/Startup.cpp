@@ -4,11 +4,13 @@
 #include "catalogue/ConnectionString.h"
 #include "catalogue/SiteRows.h"
 #include "core/AppContext.h"
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
 #include "platform/MediaEngine.h"
 #include "platform/Text.h"
+#include "tunnel/FrpcIni.h"
 
 #include <QDir>
 #include <QEvent>
@@ -93,6 +95,8 @@ QString whyNoServer(const SettingsFile &file, const SettingsReading &fields)
 FirstWindow runMain(AppContext &ctx)
 {
     if (!startSockets(ctx.dialogs)) return FirstWindow::None;
+    // A standard user's save rewrites a file in place; one cut short gets its old bytes back.
+    restoreInterruptedWrites({ctx.settingsFile().path(), ctx.drive.path(FrpcIni::kWindowsPath)});
 
     const SettingsFile file = ctx.settingsFile();
     if (!file.exists()) {

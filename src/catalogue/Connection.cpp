@@ -3,6 +3,7 @@
 #include "catalogue/ConnectionString.h"
 #include "catalogue/StatementInterrupt.h"
 #include "platform/Failure.h"
+#include "platform/FileIdentity.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -13,10 +14,6 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace site {
 
@@ -44,17 +41,6 @@ QString sqliteUri(const QString &absolutePath)
     const QByteArray path = QUrl::toPercentEncoding(QDir::fromNativeSeparators(absolutePath), "/:");
     return QStringLiteral("file://") + (path.startsWith('/') ? QString() : QStringLiteral("/")) +
            QString::fromLatin1(path);
-}
-
-QByteArray fileIdentity(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArrayLiteral("gone");
-    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
-#else
-    return QFileInfo::exists(path) ? QByteArray() : QByteArrayLiteral("gone");
-#endif
 }
 
 Connection::Connection()

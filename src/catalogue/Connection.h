@@ -1,7 +1,11 @@
 #pragma once
 
 #include "catalogue/Dialect.h"
+<<<<<<< HEAD
 #include "catalogue/EmbeddedFiles.h"
+=======
+#include "platform/FileIdentity.h"
+>>>>>>> winplat
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -117,7 +121,5 @@ QString sqliteConnectOptions();
 
 // The SQLite address of a database file, every path character kept as it stands.
 QString sqliteUri(const QString &absolutePath);
-// What tells one file from another put at the same path later ("gone" when there is none).
-QByteArray fileIdentity(const QString &path);
 
 } // namespace site

@@ -19,16 +19,20 @@ public:
     virtual std::optional<QString> read(const QString &name) = 0;
     // Stores the secret; false when the store cannot keep it.
     virtual bool write(const QString &name, const QString &value) = 0;
+    // Forgets the secret; true when none is stored afterwards.
+    virtual bool remove(const QString &name) = 0;
 };
 
-// QtKeychain (Windows credential store, libsecret, KWallet). When the store fails, a secret
-// given in this run is kept in memory only.
+// The system's credential store: the Windows Credential Manager (one generic credential
+// "service/name" per secret), or QtKeychain elsewhere (Secret Service, KWallet). When the store
+// fails, a secret given in this run is kept in memory only.
 class KeychainStore : public CredentialStore
 {
 public:
     explicit KeychainStore(QString service = QStringLiteral("siteclient"));
     std::optional<QString> read(const QString &name) override;
     bool write(const QString &name, const QString &value) override;
+    bool remove(const QString &name) override;
 
 private:
     QString m_service;

@@ -1,27 +1,10 @@
 #include "platform/DriveC.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace site {
 
 DriveC::DriveC(QString root) : m_root(std::move(root)) {}
-
-bool DriveC::isWindows()
-{
-#ifdef Q_OS_WIN
-    return true;
-#else
-    return false;
-#endif
-}
-
-QString DriveC::defaultRoot()
-{
-    if (isWindows()) return QStringLiteral("C:/");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/siteclient/drive_c");
-}
 
 bool DriveC::isDriveCPath(const QString &text)
 {

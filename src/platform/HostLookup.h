@@ -9,6 +9,9 @@ namespace site {
 // text when the name does not resolve.
 QString resolveHost(const QString &host);
 
+// "a.b.c.d" of an IPv4 address's four bytes, in network order.
+QString dottedAddress(const unsigned char (&bytes)[4]);
+
 int hiByte(int value);
 int loByte(int value);
 

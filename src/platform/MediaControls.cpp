@@ -1,20 +1,6 @@
 #include "platform/MediaControls.h"
 
-#ifndef Q_OS_WIN
-#include "platform/MprisService.h"
-#endif
-
 namespace site {
-
-#ifdef Q_OS_WIN
-// Windows has no session bus: no MPRIS service is ever made there.
-class MprisService
-{
-public:
-    void update() {}
-    QString busName() const { return {}; }
-};
-#endif
 
 MediaControls::MediaControls() = default;
 
@@ -26,10 +12,7 @@ void MediaControls::setTarget(MediaTarget *target)
     if (!m_tried && target) {
         // Published with the first player window: a client that opens none takes no bus name.
         m_tried = true;
-#ifndef Q_OS_WIN
-        auto mpris = std::make_unique<MprisService>(*this);
-        if (mpris->publish()) m_mpris = std::move(mpris);
-#endif
+        m_desktop = publishDesktopMediaControls(*this);
     }
     update();
 }
@@ -43,12 +26,12 @@ void MediaControls::forget(MediaTarget *target)
 
 void MediaControls::update()
 {
-    if (m_mpris) m_mpris->update();
+    if (m_desktop) m_desktop->update();
 }
 
 QString MediaControls::busName() const
 {
-    return m_mpris ? m_mpris->busName() : QString();
+    return m_desktop ? m_desktop->busName() : QString();
 }
 
 } // namespace site

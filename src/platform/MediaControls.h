@@ -24,7 +24,22 @@ public:
     virtual QString mediaAddress() const = 0;
 };
 
-class MprisService;
+class MediaControls;
+
+// The desktop's side of the media controls, where the system has one (MPRIS2 on Linux).
+class DesktopMediaControls
+{
+public:
+    virtual ~DesktopMediaControls() = default;
+    // The target's state or title may have changed.
+    virtual void update() = 0;
+    // The bus name taken.
+    virtual QString busName() const = 0;
+};
+
+// The desktop's side for these controls, published; nothing where the system has none or it
+// cannot be published. Each system has its own.
+std::unique_ptr<DesktopMediaControls> publishDesktopMediaControls(MediaControls &controls);
 
 // The desktop's media controls for one player window: the player windows choose it (the one that
 // played last, else the one used last). On Linux they are published on the session bus as
@@ -51,7 +66,7 @@ public:
 
 private:
     MediaTarget *m_target = nullptr;
-    std::unique_ptr<MprisService> m_mpris;
+    std::unique_ptr<DesktopMediaControls> m_desktop;
     bool m_tried = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MediaControls.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QObject>
@@ -8,10 +10,8 @@
 
 namespace site {
 
-class MediaControls;
-
 // The object /org/mpris/MediaPlayer2 on the session bus, with the two MPRIS2 interfaces.
-class MprisService : public QObject
+class MprisService : public QObject, public DesktopMediaControls
 {
     Q_OBJECT
 public:
@@ -20,13 +20,13 @@ public:
 
     // Registers the object and a bus name; false when there is no session bus.
     bool publish();
-    QString busName() const { return m_busName; }
+    QString busName() const override { return m_busName; }
     MediaControls &controls() { return m_controls; }
 
     QString playbackStatus() const;
     QVariantMap metadata() const;
     // Sends PropertiesChanged for what changed since the last call.
-    void update();
+    void update() override;
 
     enum class Request { Next, Previous, Pause, PlayPause, Stop, Play, Raise };
     // Carried out after the call has been answered, in the order they came. A request that

@@ -7,10 +7,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace site {
 
 namespace {
@@ -150,21 +146,7 @@ void SystemProgramStarter::start(const QString &commandLine, int windowStyle)
     QProcess process;
     process.setProgram(plan.program);
     process.setArguments(plan.arguments);
-#ifdef Q_OS_WIN
-    if (!plan.nativeArguments.isEmpty()) process.setNativeArguments(plan.nativeArguments);
-    const bool newConsole = plan.newConsole;
-    process.setCreateProcessArgumentsModifier(
-        [windowStyle, newConsole](QProcess::CreateProcessArguments *args) {
-            if (newConsole) args->flags |= CREATE_NEW_CONSOLE;
-            if (windowStyle >= 0) {
-                args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-                const WORD show[] = {SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-                args->startupInfo->wShowWindow = show[windowStyle & 3];
-            }
-        });
-#else
-    Q_UNUSED(windowStyle);
-#endif
+    prepareStart(process, plan, windowStyle);
     if (!process.startDetached())
         throw Failure(
             QStringLiteral("无法启动程序“%1”：%2").arg(plan.program, process.errorString()));

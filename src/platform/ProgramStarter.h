@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace site {
 
 // Window styles of a started command line.
@@ -48,6 +50,10 @@ StartPlan planCommandLine(const QString &commandLine, const DriveC &drive, bool 
 StartPlan planWatched(const QString &commandLine, const DriveC &drive);
 
 class WatchedProcess;
+
+// What this system adds to a start (each system has its own): on Windows the argument text
+// passed unchanged, a console of its own and the window style; elsewhere nothing.
+void prepareStart(QProcess &process, const StartPlan &plan, int windowStyle);
 
 class ProgramStarter
 {

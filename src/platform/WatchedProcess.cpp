@@ -1,61 +1,17 @@
 #include "platform/WatchedProcess.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Failure.h"
+#include "platform/SystemFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <chrono>
 #include <thread>
 
-#ifdef Q_OS_UNIX
-#include <sys/file.h>
-#endif
-
 namespace site {
-
-namespace {
-
-// When the process pid started (clock ticks after boot), or nothing when it does not run; a
-// zombie has ended. Another process that gets the same pid later has another start.
-std::optional<qulonglong> startOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The command name in parentheses may hold anything; after it come the state and, 19
-    // fields on, the start time.
-    const qsizetype paren = line.lastIndexOf(')');
-    if (paren < 0) return std::nullopt;
-    const QList<QByteArray> fields = line.mid(paren + 2).split(' ');
-    if (fields.size() < 20 || fields.at(0) == "Z" || fields.at(0) == "X") return std::nullopt;
-    bool ok = false;
-    const qulonglong start = fields.at(19).toULongLong(&ok);
-    if (!ok) return std::nullopt;
-    return start;
-}
-
-// Nobody reads the log once its watcher is gone: the keeper bounds it while the child runs.
-void startLogKeeper(const QString &program, const QString &logFile, qint64 pid)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(program);
-    Q_UNUSED(logFile);
-    Q_UNUSED(pid);
-#else
-    if (program.isEmpty()) return;
-    QProcess keeper;
-    keeper.setProgram(program);
-    keeper.setArguments({QStringLiteral("--keep-log"), QFileInfo(logFile).absoluteFilePath(),
-                         QStringLiteral("--while-pid"), QString::number(pid)});
-    keeper.setStandardInputFile(QProcess::nullDevice());
-    keeper.setStandardOutputFile(QProcess::nullDevice());
-    keeper.setStandardErrorFile(QProcess::nullDevice());
-    keeper.startDetached(); // the client is going away: there is nobody to tell of a failure
-#endif
-}
-
-} // namespace
 
 WatchedProcess::WatchedProcess(QObject *parent) : QObject(parent)
 {
@@ -75,7 +31,7 @@ WatchedProcess::~WatchedProcess()
     m_process->disconnect(this);
     m_process->setParent(nullptr);
     connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
-    startLogKeeper(m_logKeeper, m_logFile, m_process->processId());
+    watched::startLogKeeper(m_logKeeper, m_logFile, m_process->processId());
 }
 
 bool WatchedProcess::isRunning() const
@@ -96,14 +52,20 @@ void WatchedProcess::start(const QString &program, const QStringList &arguments,
     m_process = new QProcess(this);
     m_process->setProgram(program);
     m_process->setArguments(arguments);
-    m_process->setStandardOutputFile(logFile, QIODevice::Append);
-    m_process->setStandardErrorFile(logFile, QIODevice::Append);
     m_process->setStandardInputFile(QProcess::nullDevice());
     connect(m_process, &QProcess::finished, this,
             [this](int code, QProcess::ExitStatus status) { onFinished(code, int(status)); });
 
     m_logFile = logFile;
-    rotateLog(logFile);
+    m_logProblem.clear();
+    try {
+        watched::appendOutputTo(*m_process, logFile);
+    } catch (const Failure &) {
+        delete m_process;
+        m_process = nullptr;
+        throw;
+    }
+    rotate(-1, nullptr);
     m_offset = QFileInfo(logFile).size();
     m_partial.clear();
     m_lineCut = false;
@@ -145,7 +107,12 @@ void WatchedProcess::readLog()
         added = take(chunk) || added;
     }
     f.close();
-    if (size > kLogBytes && rotateLog(m_logFile)) m_offset = 0;
+    // What the program wrote after this read went aside with the rest: it is shown from there.
+    QByteArray unseen;
+    if (size > kLogBytes && rotate(m_offset, &unseen)) {
+        m_offset = 0;
+        added = take(unseen) || added;
+    }
     if (added) emit changed();
 }
 
@@ -183,36 +150,101 @@ void WatchedProcess::endLine()
     }
 }
 
-bool WatchedProcess::rotateLog(const QString &logFile)
+bool WatchedProcess::rotate(qint64 shownUpTo, QByteArray *unseen)
 {
+    if (!m_logProblem.isEmpty()) return false;
+    QString why;
+    const Rotation done = setLogAside(m_logFile, &why, shownUpTo, unseen);
+    if (done != Rotation::Failed) return done == Rotation::Done;
+    // Tried again and again, a failing rotation would only wear the older log away.
+    m_logProblem = QStringLiteral("%1 不再截短：%2").arg(QFileInfo(m_logFile).fileName(), why);
+    emit changed();
+    return false;
+}
+
+WatchedProcess::Rotation WatchedProcess::rotateLog(const QString &logFile, QString *why)
+{
+    return setLogAside(logFile, why, -1, nullptr);
+}
+
+WatchedProcess::Rotation WatchedProcess::setLogAside(const QString &logFile, QString *why,
+                                                     qint64 shownUpTo, QByteArray *unseen)
+{
+    const auto failed = [why](const QString &text) {
+        if (why) *why = text;
+        return Rotation::Failed;
+    };
     // The running program appends to its open log, so the log is copied aside and emptied in
     // place: a renamed file would go on growing under its new name.
-    QFile log(logFile);
-    if (!log.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
-#ifdef Q_OS_UNIX
+    const QFileInfo info(logFile);
+    if (!info.exists() && !info.isSymLink()) return Rotation::NotNeeded;
+    SystemFile log;
+    if (!log.openExisting(logFile))
+        return failed(QStringLiteral("打不开 %1（%2）").arg(info.fileName(), log.errorString()));
     // A keeper of an older run and a watcher of a newer one may share the log: one at a time.
-    if (::flock(log.handle(), LOCK_EX) != 0) return false;
-#endif
+    if (!log.lockExclusive())
+        return failed(QStringLiteral("锁不住 %1（%2）").arg(info.fileName(), log.errorString()));
     const qint64 size = log.size();
-    if (size <= kLogBytes) return false;
-    if (!log.seek(size - kLogBytes)) return false;
-    const QByteArray tail = log.read(kLogBytes);
-    QFile old(logFile + QStringLiteral(".1"));
-    if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate) || old.write(tail) != tail.size())
-        return false;
-    old.close();
-    return log.resize(0);
+    if (size < 0)
+        return failed(QStringLiteral("读不了 %1（%2）").arg(info.fileName(), log.errorString()));
+    if (size <= kLogBytes) return Rotation::NotNeeded;
+    const QByteArray tail = log.readAt(size - kLogBytes, kLogBytes);
+    if (tail.size() != kLogBytes)
+        return failed(QStringLiteral("读不了 %1（%2）").arg(info.fileName(), log.errorString()));
+    // The older log is replaced only by a whole one: on a full disk it stays as it was.
+    const QString older = logFile + QStringLiteral(".1");
+    const QString olderName = QFileInfo(older).fileName();
+    removeStaleTemporaries(older);
+    const QString temporary = older + QLatin1Char('.') +
+                              QString::number(QCoreApplication::applicationPid()) +
+                              QStringLiteral(".sitetmp");
+    QFile::remove(temporary);
+    SystemFile aside;
+    if (!aside.createNew(temporary))
+        return failed(QStringLiteral("写不了 %1（%2）").arg(olderName, aside.errorString()));
+    const auto giveUp = [&](const QString &what, const SystemFile &file) {
+        const QString text = what + QStringLiteral("（%1）").arg(file.errorString());
+        aside.close();
+        QFile::remove(temporary);
+        return failed(text);
+    };
+    if (!aside.writeAt(0, tail)) return giveUp(QStringLiteral("写不了 ") + olderName, aside);
+    // The program goes on appending: what came meanwhile is read up to the end, and the log
+    // emptied right after, so that the emptying loses as little as it can. Then the older log
+    // holds the newest kLogBytes of it all.
+    // (A program that writes faster than this reads is not chased for ever.)
+    QByteArray newest = tail;
+    qint64 end = size; // newest holds the log's bytes up to here
+    for (int reads = 0; reads < 64; ++reads) {
+        const QByteArray more = log.readAt(end, kLogBytes);
+        if (more.isEmpty()) break;
+        newest += more;
+        end += more.size();
+        newest = newest.right(kLogBytes);
+    }
+    if (!log.setEnd(0)) return giveUp(QStringLiteral("清不空 ") + info.fileName(), log);
+    if (unseen && shownUpTo >= 0)
+        *unseen = newest.right(qMin<qint64>(newest.size(), qMax<qint64>(0, end - shownUpTo)));
+    if (newest != tail && !aside.writeAt(0, newest))
+        return giveUp(QStringLiteral("写不了 ") + olderName, aside);
+    aside.close();
+    QString problem;
+    if (replaceByTemporary(temporary, older, &problem) != ReplaceResult::Done) {
+        QFile::remove(temporary);
+        return failed(QStringLiteral("换不了 %1（%2）").arg(olderName, problem));
+    }
+    return Rotation::Done;
 }
 
 void WatchedProcess::keepLog(const QString &logFile, qint64 pid)
 {
     // Polled rather than told: the keeper is no parent of the process and may not wait for it.
-    const std::optional<qulonglong> started = startOf(pid);
+    const std::optional<qulonglong> started = watched::startOf(pid);
     if (!started) return;
     do {
-        rotateLog(logFile);
+        if (rotateLog(logFile) == Rotation::Failed) return;
         std::this_thread::sleep_for(std::chrono::seconds(1));
-    } while (startOf(pid) == started);
+    } while (watched::startOf(pid) == started);
     rotateLog(logFile); // its last words too
 }
 

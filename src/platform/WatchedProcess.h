@@ -38,11 +38,14 @@ public:
     // (the default) nothing is started. Not on Windows.
     void setLogKeeper(const QString &program) { m_logKeeper = program; }
 
+    enum class Rotation { NotNeeded, Done, Failed };
     // The one rule that keeps a log bounded while a program appends to it: once it is bigger
-    // than kLogBytes, its newest kLogBytes replace <log>.1 and it is emptied in place. True when
-    // it was set aside.
-    static bool rotateLog(const QString &logFile);
-    // Applies rotateLog about once a second for as long as the process pid runs, then returns.
+    // than kLogBytes, its newest kLogBytes replace <log>.1 (a whole temporary renamed over it)
+    // and it is emptied in place. Neither file is ever written through a link. On Failed, *why
+    // says what went wrong and both files are as they were.
+    static Rotation rotateLog(const QString &logFile, QString *why = nullptr);
+    // Applies rotateLog about once a second for as long as the process pid runs, then returns;
+    // a rotation that fails ends it (the older log is never given up for a retry).
     static void keepLog(const QString &logFile, qint64 pid);
 
     bool isRunning() const;
@@ -53,6 +56,8 @@ public:
     bool crashed() const { return m_crashed; }
     // The last lines of output of the current or last run, oldest first.
     QStringList lastLines() const { return m_lines; }
+    // Why the log is no longer kept bounded (a rotation failed), or empty.
+    QString logProblem() const { return m_logProblem; }
 
 signals:
     void changed();
@@ -68,6 +73,13 @@ private:
     bool take(const QByteArray &chunk);
     void endLine();
     void onFinished(int exitCode, int exitStatus);
+    // Rotates the log unless a rotation failed before; a failure is remembered and shown. True
+    // when the log was set aside; *unseen then gets what was written after shownUpTo (-1: none
+    // wanted).
+    bool rotate(qint64 shownUpTo, QByteArray *unseen);
+    // rotateLog, telling what went aside after shownUpTo.
+    static Rotation setLogAside(const QString &logFile, QString *why, qint64 shownUpTo,
+                                QByteArray *unseen);
 
     QProcess *m_process = nullptr;
     QTimer m_poll;
@@ -81,6 +93,19 @@ private:
     bool m_started = false;
     bool m_crashed = false;
     std::optional<int> m_exitCode;
+    QString m_logProblem;
 };
+
+// Each system's side of a watched process (WatchedProcess_unix.cpp, WatchedProcess_win.cpp).
+namespace watched {
+// When the process pid started, or nothing when it does not run; another process that gets the
+// same pid later has another start.
+std::optional<qulonglong> startOf(qint64 pid);
+// Sends the process's output and errors to the end of the log, never through a link; throws
+// Failure when the log cannot be opened so.
+void appendOutputTo(QProcess &process, const QString &logFile);
+// Nobody reads the log once its watcher is gone: the keeper bounds it while the child runs.
+void startLogKeeper(const QString &program, const QString &logFile, qint64 pid);
+} // namespace watched
 
 } // namespace site

@@ -1,6 +1,7 @@
 #include "players/LocalPlayList.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FolderFiles.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
 #include "players/MediaPlayer.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -26,11 +26,6 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace site {
 
@@ -39,71 +34,7 @@ QString localFilePath(const QString &folder, const QString &name)
     return QDir::toNativeSeparators(QDir(folder).filePath(name));
 }
 
-QStringList userDrives(const QList<Volume> &volumes, const QString &home)
-{
-    QStringList drives{QDir::rootPath()};
-    if (!home.isEmpty() && !drives.contains(home)) drives << home;
-    QStringList media;
-    for (const Volume &v : volumes) {
-        const bool userPlace = v.root.startsWith(QLatin1String("/media/")) ||
-                               v.root.startsWith(QLatin1String("/run/media/")) ||
-                               v.root.startsWith(QLatin1String("/mnt/"));
-        // A disk, or a share from another machine; never memory or the kernel's own.
-        const QByteArray fs = v.fileSystem.toLower();
-        const bool medium = v.device.startsWith("/dev/") || fs.startsWith("nfs") || fs == "cifs" ||
-                            fs.startsWith("smb") || fs == "fuse.sshfs";
-        if (userPlace && medium && !drives.contains(v.root) && !media.contains(v.root))
-            media << v.root;
-    }
-    media.sort(Qt::CaseInsensitive);
-    return drives + media;
-}
-
 namespace {
-
-QList<Volume> mountedVolumes()
-{
-    QList<Volume> out;
-    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
-        if (v.isValid() && v.isReady()) out.append({v.rootPath(), v.device(), v.fileSystemType()});
-    }
-    return out;
-}
-
-struct FolderFile
-{
-    QString name;     // as shown
-    QByteArray bytes; // as the file system holds it
-};
-
-// Every file of the folder, also those whose names are not valid text (Qt's own listing leaves
-// them out); hidden files stay out, as in a file list box.
-QList<FolderFile> folderFiles(const QString &folder)
-{
-    QList<FolderFile> files;
-#ifdef Q_OS_UNIX
-    const QByteArray dirBytes = QFile::encodeName(folder);
-    if (DIR *dir = ::opendir(dirBytes.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray bytes(entry->d_name);
-            if (bytes.startsWith('.')) continue;
-            struct stat st;
-            const QByteArray full = dirBytes + '/' + bytes;
-            if (::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            files.append({QFile::decodeName(bytes), bytes});
-        }
-        ::closedir(dir);
-    }
-#else
-    for (const QString &name : QDir(folder).entryList(QDir::Files))
-        files.append({name, QFile::encodeName(name)});
-#endif
-    std::sort(files.begin(), files.end(), [](const FolderFile &a, const FolderFile &b) {
-        const int byName = a.name.compare(b.name, Qt::CaseInsensitive);
-        return byName != 0 ? byName < 0 : a.bytes < b.bytes;
-    });
-    return files;
-}
 
 // The path the player opens: the path itself, or for a name that is not valid text, a file
 // address whose percent escapes keep its bytes.
@@ -124,7 +55,8 @@ LocalPlayList::LocalPlayList(MediaPlayer &player, Dialogs &dialogs, QWidget *par
     m_drives = new QComboBox(this);
     m_drives->setObjectName(QStringLiteral("Drive1"));
     m_drives->setAccessibleName(QStringLiteral("驱动器"));
-    m_drives->addItems(userDrives(mountedVolumes(), QDir::homePath()));
+    for (const Drive &drive : systemDrives())
+        m_drives->addItem(drive.text, drive.root);
 
     m_folderModel = new QFileSystemModel(this);
     m_folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -169,8 +101,9 @@ LocalPlayList::LocalPlayList(MediaPlayer &player, Dialogs &dialogs, QWidget *par
     root->addWidget(arrow);
     root->addLayout(list, 2);
 
-    connect(m_drives, &QComboBox::textActivated, this, [this](const QString &drive) {
-        guarded(m_dialogs, QStringLiteral("选择驱动器"), [&] { setDrive(drive); });
+    connect(m_drives, &QComboBox::activated, this, [this](int index) {
+        guarded(m_dialogs, QStringLiteral("选择驱动器"),
+                [&] { setDrive(m_drives->itemData(index).toString()); });
     });
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &index) {
@@ -214,9 +147,9 @@ void LocalPlayList::setDrive(const QString &root)
 {
     {
         const QSignalBlocker block(m_drives);
-        int at = m_drives->findText(root);
+        int at = m_drives->findData(root);
         if (at < 0) {
-            m_drives->addItem(root);
+            m_drives->addItem(root, root);
             at = m_drives->count() - 1;
         }
         m_drives->setCurrentIndex(at);
@@ -290,10 +223,7 @@ QString LocalPlayList::openablePath(const QString &path)
     if (!m_links) m_links = std::make_unique<QTemporaryDir>();
     const QString link = m_links->filePath(QString::number(++m_linkCount) + QStringLiteral(".") +
                                            QFileInfo(QFile::decodeName(target)).suffix());
-#ifdef Q_OS_UNIX
-    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0) return path;
-#endif
-    return link;
+    return makeLink(target, link) ? link : path;
 }
 
 void LocalPlayList::removeSelected()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Drives.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,19 +26,6 @@ class MediaPlayer;
 // The full path of a file in a folder, with the platform's separator. A folder at a drive or
 // file-system root already ends in a separator and gets no second one.
 QString localFilePath(const QString &folder, const QString &name);
-
-// A mounted volume as the drive list judges it.
-struct Volume
-{
-    QString root;
-    QByteArray device;
-    QByteArray fileSystem;
-};
-
-// What a user calls a drive: the root, the home folder, and media mounted for the user
-// (removable or network media under /media, /run/media or /mnt). Bind mounts of system
-// folders and the kernel's own file systems are no drives.
-QStringList userDrives(const QList<Volume> &volumes, const QString &home);
 
 // The "本地歌曲" tab of the my-music window: a drive list, a folder tree and the folder's files
 // to pick from, and the local play list of names (`List1`) with their paths kept beside them

@@ -143,7 +143,9 @@ QString TunnelLauncherWindow::clientStatus() const
 
 void TunnelLauncherWindow::showClientState()
 {
-    m_clientStatus->setText(clientStatus());
+    const QString problem = m_ctx.tunnelClient.logProblem();
+    m_clientStatus->setText(problem.isEmpty() ? clientStatus()
+                                              : clientStatus() + QLatin1Char('\n') + problem);
     m_clientLog->setPlainText(m_ctx.tunnelClient.lastLines().join(QLatin1Char('\n')));
     m_clientLog->moveCursor(QTextCursor::End);
 }

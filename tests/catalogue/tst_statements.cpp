@@ -68,12 +68,21 @@ int onConnectionOpened(void *db, const char **, const void *)
     return 0;
 }
 
-bool traceEveryConnection()
+// SQLite as a library of its own, which Qt's driver uses; nothing where the driver holds SQLite
+// inside itself (Qt's own build of it, as on Windows), so that its hooks cannot be reached.
+QLibrary &sqliteLibrary()
 {
     // The library Qt's driver uses: loaded once more, it is the same one (never unloaded).
     static QLibrary library(QStringLiteral("sqlite3"), 0);
     library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    if (!library.load()) return false;
+    library.load();
+    return library;
+}
+
+bool traceEveryConnection()
+{
+    QLibrary &library = sqliteLibrary();
+    if (!library.isLoaded()) return false;
     auto autoExtension = reinterpret_cast<AutoExtension>(library.resolve("sqlite3_auto_extension"));
     g_traceV2 = reinterpret_cast<TraceV2>(library.resolve("sqlite3_trace_v2"));
     return autoExtension && g_traceV2 &&
@@ -179,7 +188,13 @@ class TestStatements : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(traceEveryConnection()); }
+    void initTestCase()
+    {
+        if (!sqliteLibrary().isLoaded())
+            QSKIP("no SQLite library of its own here: Qt's driver holds SQLite inside itself and "
+                  "exports none of its hooks");
+        QVERIFY(traceEveryConnection());
+    }
 
     // Each statement as the forms quote it; the text SQL Server receives (N'...' before Chinese
     // literals, so that no code page turns them into question marks); the text SQLite receives

@@ -2,6 +2,7 @@
 #include "platform/BrowserControl.h"
 #include "platform/StateStore.h"
 #include "platform/Ui.h"
+#include "support/Capabilities.h"
 #include "support/PageSite.h"
 #include "web/PageWindow.h"
 
@@ -148,6 +149,7 @@ private slots:
     }
     void desktopPrograms()
     {
+        SITE_SKIP_UNLESS(whyNoShellScripts());
         QFETCH(QString, button);
         QFETCH(QString, path);
         QFETCH(QString, message);

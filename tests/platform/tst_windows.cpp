@@ -1,20 +1,26 @@
 // What only Windows does: drive C is the real C:\, the settings file and the tunnel file are in
-// the system's ANSI code page (run with code page 936, as on a Chinese Windows), started programs
-// go through CreateProcess with the window style asked for, and host names resolve through
-// Winsock. Programs are really started here, but only the harmless stand-in built beside this
+// the system's ANSI code page (run with code page 936, as on a Chinese Windows) and a save keeps
+// the file's attributes, started programs go through CreateProcess with the window style asked
+// for, host names resolve through Winsock's wide call, and my music's drive box holds every drive
+// Windows reports. Programs are really started here, but only the harmless stand-in built beside this
 // test (standin.cpp), copied under the names the client starts.
 
 #include "core/SettingsFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/DriveC.h"
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
 #include "platform/ProgramStarter.h"
+#include "players/LocalPlayList.h"
 #include "support/TestDoubles.h"
 #include "tunnel/FrpcIni.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +82,8 @@ private slots:
     void tunnelFileIsWrittenInTheAnsiCodePage();
     void tunnelFileRefusesWhatTheCodePageCannotHold_data();
     void tunnelFileRefusesWhatTheCodePageCannotHold();
+    void aSaveKeepsTheFilesAttributes_data();
+    void aSaveKeepsTheFilesAttributes();
 
     void startedProgramGetsTheWindowStyle_data();
     void startedProgramGetsTheWindowStyle();
@@ -84,6 +92,9 @@ private slots:
     void tunnelClientRunsThroughTheInterpreterWithAConsole();
 
     void hostLookupGoesThroughWinsock();
+    void hostLookupFindsAChineseName();
+
+    void driveBoxHoldsEveryDriveWindowsReports();
 
 private:
     // Starts the command line with the real starter and waits for the stand-in's record.
@@ -216,6 +227,53 @@ void TestWindows::tunnelFileRefusesWhatTheCodePageCannotHold()
     QVERIFY(!ini.exists());
 }
 
+void TestWindows::aSaveKeepsTheFilesAttributes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused"); // the folder refuses new files: the file is rewritten
+    QTest::newRow("settings, replaced") << u"settings"_s << false;
+    QTest::newRow("tunnel, replaced") << u"tunnel"_s << false;
+    QTest::newRow("settings, rewritten in place") << u"settings"_s << true;
+}
+
+void TestWindows::aSaveKeepsTheFilesAttributes()
+{
+    // As an editor's save: the new contents take the old file's attributes (and security, which
+    // Wine does not keep), as ReplaceFileW gives them.
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    const QString path = m_dir.filePath(kind == u"settings"_s ? u"kept.txt"_s : u"kept.ini"_s);
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old|||||\r\n");
+    old.close();
+    const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    QVERIFY(SetFileAttributesW(native.c_str(), attributes));
+    QCOMPARE(GetFileAttributesW(native.c_str()) & attributes, attributes);
+    QTemporaryDir kept;
+    setKeptCopiesFolder(kept.path());
+    if (refused) refuseNewFilesIn(m_dir.path());
+    const auto lift = qScopeGuard([&] {
+        refuseNewFilesIn({});
+        SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
+    });
+    if (kind == u"settings"_s) {
+        SettingsFile(path).writeLine({u"new"_s, u""_s, u""_s, u""_s, u""_s, u""_s});
+        QCOMPARE(SettingsFile(path).readFields().value(0), u"new"_s);
+    } else {
+        FrpcValues values;
+        values[FrpcValues::kServerAddr] = u"127.0.0.1"_s;
+        FrpcIni(path).write(values);
+        QVERIFY(fileBytes(path).startsWith("[common]\r\nserver_addr =127.0.0.1\r\n"));
+    }
+    QCOMPARE(GetFileAttributesW(native.c_str()) & attributes, attributes);
+    // No temporary is left beside it.
+    QCOMPARE(QDir(m_dir.path())
+                 .entryList({QFileInfo(path).fileName() + u'*'}, QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
+}
+
 void TestWindows::startedProgramGetsTheWindowStyle_data()
 {
     QTest::addColumn<int>("style");
@@ -292,5 +350,56 @@ void TestWindows::hostLookupGoesThroughWinsock()
     QCOMPARE(resolveHost(u"no-such-host.invalid"_s), QString());
 }
 
-QTEST_GUILESS_MAIN(TestWindows)
+void TestWindows::hostLookupFindsAChineseName()
+{
+    // with-hosts.sh gives the test a hosts file of its own: "NAME=ADDRESS".
+    const QStringList named = qEnvironmentVariable("SITE_HOSTS_NAME").split(u'=');
+    if (named.size() != 2)
+        QSKIP("no hosts file of the test's own names a Chinese host here (with-hosts.sh needs "
+              "root for its mount namespace)");
+    ScriptedDialogs dialogs;
+    QVERIFY(startSockets(dialogs));
+    QCOMPARE(resolveHost(named.at(0)), named.at(1));
+}
+
+void TestWindows::driveBoxHoldsEveryDriveWindowsReports()
+{
+    QStringList reported;
+    const DWORD letters = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (letters & (DWORD(1) << i)) reported << QString(QChar(u'A' + i)) + u":/"_s;
+    }
+    QVERIFY(reported.contains(u"C:/"_s));
+    // Wine maps the host's root to Z:.
+    using WineVersion = const char *(*)();
+    const auto wine = reinterpret_cast<WineVersion>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")));
+    if (wine) QVERIFY2(reported.contains(u"Z:/"_s), qPrintable(reported.join(u' ')));
+
+    ScriptedPlayer player;
+    ScriptedDialogs dialogs;
+    LocalPlayList list(player, dialogs);
+    auto *box = list.findChild<QComboBox *>(u"Drive1"_s);
+    QVERIFY(box);
+    QStringList roots;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString root = box->itemData(i).toString();
+        roots << root;
+        // As a drive list box shows it: "c:" and the label in brackets, when it has one.
+        const QString text = box->itemText(i);
+        QVERIFY2(text == root.left(2).toLower() ||
+                     (text.startsWith(root.left(2).toLower() + u" ["_s) && text.endsWith(u']')),
+                 qPrintable(text));
+    }
+    QCOMPARE(roots, reported);
+    // The tree starts on drive C; choosing another drive shows its root.
+    QCOMPARE(box->currentData().toString(), u"C:/"_s);
+    const int last = box->count() - 1;
+    box->setCurrentIndex(last);
+    emit box->activated(last);
+    QCOMPARE(list.folder(), reported.last());
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+QTEST_MAIN(TestWindows)
 #include "tst_windows.moc"

@@ -6,6 +6,7 @@
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Capabilities.h"
 #include "support/MediaServer.h"
 #include "support/TvSite.h"
 
@@ -98,6 +99,7 @@ class TestDeadEntries : public QObject
 private slots:
     void aMissingFileAndAFileThatIsNoMediaSayWhyAndTheAdvanceMovesOn()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         Site s({QStringLiteral("missing.mp4"), QStringLiteral("notmedia.mp4")});
         s.window->onPlayClicked();
         QCOMPARE(s.playing(), QStringLiteral("missing.mp4"));
@@ -117,6 +119,7 @@ private slots:
 
     void fiveInARowHoldTheAdvanceUntilTheUserPlays()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QStringList pics;
         for (int i = 0; i < 7; ++i)
             pics << (i % 2 ? QStringLiteral("notmedia.mp4") : QStringLiteral("gone%1.mp4").arg(i));
@@ -148,6 +151,7 @@ private slots:
 
     void aTitleThatPlaysBreaksTheRun()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         Site s({QStringLiteral("gone0.mp4"), QStringLiteral("notmedia.mp4"),
                 QStringLiteral("good.mp3"), QStringLiteral("gone3.mp4")});
         s.server.files.insert(QStringLiteral("/tv_iis_tessavane_com/good.mp3"),
@@ -183,6 +187,7 @@ private slots:
     }
     void theReasonSaysWhatWentWrong()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QFETCH(QString, pic);
         QFETCH(bool, serverDown);
         QFETCH(QString, reason);

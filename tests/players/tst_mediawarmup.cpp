@@ -5,6 +5,7 @@
 #include "app/Windows.h"
 #include "platform/MediaEngine.h"
 #include "players/PlayerWindow.h"
+#include "support/Capabilities.h"
 #include "support/Fixtures.h"
 #include "support/MediaServer.h"
 
@@ -78,7 +79,8 @@ private slots:
         QVERIFY(music->findChild<QWidget *>(QStringLiteral("screen")));
         QVERIFY(t.dialogs.shown.isEmpty());
 
-        // The first title plays.
+        // The first title plays (asked only now: trying it loads the module).
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         music->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(music->player().playState(), PlayState::Playing, 10000);
         QVERIFY(music->player().errorText().isEmpty());

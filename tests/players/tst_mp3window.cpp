@@ -2,11 +2,16 @@
 // on real files, the upload page in its tab, and how the TV player opens it.
 #include "catalogue/ConnectionString.h"
 #include "platform/BrowserControl.h"
+#include "platform/DriveC.h"
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
+<<<<<<< HEAD
 #include "players/PlayerWindow.h"
 #include "support/Lists.h"
+=======
+#include "support/Capabilities.h"
+>>>>>>> winplat
 #include "support/MusicSite.h"
 
 #include <QAction>
@@ -253,6 +258,7 @@ private slots:
 
     void firstLocalFilePlaysAtOnceLaterOnesAppend()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         Music m;
         m.open(false);
         m.window->timer()->stop();
@@ -397,6 +403,7 @@ private slots:
     }
     void removeLocalEntry()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QFETCH(int, entries);
         QFETCH(int, selected);
         QFETCH(QStringList, left);
@@ -471,6 +478,8 @@ private slots:
                  (QStringList{u"/"_s, u"/home/ann"_s, u"/media/ann/USB STICK"_s, u"/mnt/share"_s,
                               u"/run/media/ann/DISK"_s}));
         QCOMPARE(userDrives({}, u"/"_s), QStringList{u"/"_s});
+        if (DriveC::isWindows())
+            QSKIP("Windows has drive letters: tst_windows checks the box against GetLogicalDrives");
 
         Music m;
         m.open();
@@ -494,6 +503,8 @@ private slots:
     // and a name whose bytes are not valid text is listed and plays.
     void localFilesPlayFromTheirOwnPaths()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
+        SITE_SKIP_UNLESS(whyNoUnixFileNames());
         Music m;
         m.open(false);
         m.window->timer()->stop();

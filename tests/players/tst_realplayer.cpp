@@ -7,6 +7,7 @@
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Capabilities.h"
 #include "support/Fixtures.h"
 #include "support/MediaServer.h"
 #include "support/TvSite.h"
@@ -119,6 +120,7 @@ private slots:
     // answered, and its failure comes when the answer does.
     void aTitleIsOnItsWayUntilTheServerAnswers()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         MediaServer server;
         server.hold();
         QtMediaPlayer player;
@@ -136,6 +138,7 @@ private slots:
 
     void playsALocalFileToItsEnd()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QtMediaPlayer player;
         QCOMPARE(player.playState(), PlayState::Undefined);
         player.setUrl(testData(QStringLiteral("short.mp3")));
@@ -151,6 +154,7 @@ private slots:
 
     void advanceMovesOnWhenATitleEnds()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         // The media folder of the site's server on loopback.
         TvSite site;
         site.server.files.insert(QStringLiteral("/tv_iis_tessavane_com/first.mp4"),

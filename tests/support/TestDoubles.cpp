@@ -56,6 +56,13 @@ bool MemoryStore::write(const QString &name, const QString &value)
     return true;
 }
 
+bool MemoryStore::remove(const QString &name)
+{
+    if (failing) return false;
+    values.remove(name);
+    return true;
+}
+
 void ScriptedPlayer::setUrl(const QString &url)
 {
     if (failOnSetUrl) throw Failure(QStringLiteral("player refused the address"));

@@ -60,6 +60,7 @@ class MemoryStore : public CredentialStore
 public:
     std::optional<QString> read(const QString &name) override;
     bool write(const QString &name, const QString &value) override;
+    bool remove(const QString &name) override;
     QHash<QString, QString> values;
     bool failing = false;
 };

@@ -6,6 +6,7 @@
 #include "players/MediaPlayer.h"
 #include "players/Mp3Window.h"
 #include "players/PlayerWindow.h"
+#include "support/Capabilities.h"
 #include "support/Lists.h"
 #include "support/MusicSite.h"
 #include "web/PageWindow.h"
@@ -65,7 +66,12 @@ private slots:
         QCOMPARE(m.window->player().url(), QDir::toNativeSeparators(songs.filePath(u"a.mp4"_s)));
         // Pictures have been shown: the play has moved on.
         auto *position = m.window->player().widget()->findChild<QSlider *>(u"positionSlider"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(position->value() > 0, 20000);
+        if (!QTest::qWaitFor([&] { return position->value() > 0; }, 20000)) {
+            // Asked only now: a player tried before this one keeps the video's pictures away
+            // under X11.
+            SITE_SKIP_UNLESS(whyNoTitlePlays());
+            QFAIL("the video showed no pictures");
+        }
 
         tabs->setCurrentIndex(Mp3Window::kUploadTab);
         QVERIFY2(m.window->browser(), qPrintable(m.s.t.dialogs.messages().join(u"; "_s)));
@@ -85,6 +91,7 @@ private slots:
     // upload tab.
     void uploadTabAfterPlay()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         MusicSite m;
         QFile song(qEnvironmentVariable("SITE_TESTDATA") + u"/short.mp3"_s);
         QVERIFY(song.open(QIODevice::ReadOnly));
@@ -128,6 +135,7 @@ private slots:
     }
     void pageWindowsWhilePlaying()
     {
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QFETCH(QString, window);
         QFETCH(QString, target);
         MusicSite m;

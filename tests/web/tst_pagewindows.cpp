@@ -2,6 +2,7 @@
 #include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
+#include "support/Capabilities.h"
 #include "support/PageSite.h"
 #include "web/PageWindow.h"
 
@@ -68,6 +69,7 @@ private slots:
     // Runs first: nothing of the engine is mapped until a page window opens.
     void engineLoadsWithTheFirstPage()
     {
+        SITE_SKIP_UNLESS(whyNoMemoryMap());
         QVERIFY(!browserModuleLoaded());
         QCOMPARE(mappedWebEngine(), QString());
         PageSite s;
@@ -235,6 +237,7 @@ private slots:
     // page goes on.
     void alertLoopIsCutShort()
     {
+        SITE_SKIP_UNLESS(whyNoPageEngine());
         PageSite s;
         s.server.setPage(u"/music_tessavane_com/AsaiUp/temp.html"_s,
                          "<html><body><script>"
@@ -366,6 +369,7 @@ private slots:
     // Links with a target and window.open load in the office login window's own browser.
     void newWindowsStayInTheOfficeLoginWindow()
     {
+        SITE_SKIP_UNLESS(whyNoPageEngine());
         PageSite s;
         s.server.setPage(u"/cloud_tessavane_com/cloud_tessavane_com_more.asp"_s,
                          "<html><body><a id=\"l\" href=\"/linked.html\" target=\"_blank\">x</a>"

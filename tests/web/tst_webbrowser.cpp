@@ -1,6 +1,7 @@
 // The Windows browser module: the system's WebBrowser control behind the browser-control
 // interface, on pages served on loopback.
 #include "platform/BrowserControl.h"
+#include "support/Capabilities.h"
 #include "support/PageSite.h"
 
 #include <QPointer>
@@ -52,6 +53,7 @@ private slots:
     // A page's new window goes to the handler; processed, it loads nowhere.
     void processedNewWindowGoesToTheHandler()
     {
+        SITE_SKIP_UNLESS(whyNoPageEngine());
         PageServer server;
         server.setPage(u"/opener.html"_s,
                        "<html><body><script>window.open('/asked.html');"
@@ -76,6 +78,7 @@ private slots:
     // Unprocessed, the new window's page loads in the control's own view; no window opens.
     void unprocessedNewWindowStaysInTheView()
     {
+        SITE_SKIP_UNLESS(whyNoPageEngine());
         PageServer server;
         server.setPage(u"/opener.html"_s,
                        "<html><body><a id=\"l\" href=\"/linked.html\" target=\"_blank\">x</a>"

@@ -19,12 +19,8 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 // bus daemon of its own.
 bool hasSessionBus()
 {
-#ifdef Q_OS_LINUX
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
            QDBusConnection::sessionBus().isConnected();
-#else
-    return false;
-#endif
 }
 
 } // namespace
