@@ -4,6 +4,9 @@
 // The child says "<" before each write and ">" after it, so the test knows where each kill
 // landed; a temporary left behind shows the kill came in the middle of the file's write. Fewer
 // than a tenth of the kills there is a failure: the run tested little.
+// Half the kills come at a random moment; the other half are aimed: the test watches the folder
+// and kills the writer the moment its temporary shows, that is inside the replacing write, so
+// that a busy machine, which stretches every timing, does not make the run miss the writes.
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
@@ -18,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -109,6 +113,29 @@ QStringList temporaries(const QString &kind, const QString &path)
     return left;
 }
 
+// The temporary the writer replaces the file through, while it is there; for the state store
+// not its lock, which is taken before the temporary is made.
+bool temporaryShows(const QString &kind, const QString &path)
+{
+    for (const QString &name : temporaries(kind, path)) {
+        if (!name.endsWith(QLatin1String(".lock"))) return true;
+    }
+    return false;
+}
+
+// Kills the writer the moment its temporary shows. False when none showed within a while (the
+// writer is killed all the same).
+bool killInsideWrite(QProcess &writer, const QString &kind, const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool seen = false;
+    while (!seen && waited.elapsed() < 10000)
+        seen = temporaryShows(kind, path);
+    writer.kill();
+    return seen;
+}
+
 // Whether the file is the old one or the new one, whole.
 bool isOldOrNew(const QString &kind, const QString &path, const QByteArray (&oldOrNew)[2])
 {
@@ -143,7 +170,7 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
     // Inside a write by the writer's marks; in the middle of one when its temporary was left.
-    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0;
+    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0, aimed = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess writer;
         writer.start(program, {QStringLiteral("--writer"), kind, path});
@@ -152,8 +179,15 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
             std::fprintf(stderr, "killtest: the writer does not start writing\n");
             return 1;
         }
-        QThread::usleep(random.bounded(0, 20000));
-        writer.kill();
+        if (random.bounded(2) == 0) {
+            QThread::usleep(random.bounded(0, 20000));
+            writer.kill();
+        } else if (killInsideWrite(writer, kind, path)) {
+            ++aimed;
+        } else {
+            std::fprintf(stderr, "killtest: %s kill %d: no temporary showed\n", qPrintable(kind),
+                         i);
+        }
         writer.waitForFinished();
         if (writer.readAllStandardOutput().endsWith('<')) ++insideWrites;
 
@@ -195,9 +229,9 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
                          qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
-    std::printf("killtest: %s: %d kills, %d inside a write, %d in the middle of one (%d "
-                "temporaries left, cleared), %d faults\n",
-                qPrintable(kind), kills, insideWrites, midWrites, temporariesLeft, faults);
+    std::printf("killtest: %s: %d kills (%d aimed at a temporary seen), %d inside a write, %d in "
+                "the middle of one (%d temporaries left, cleared), %d faults\n",
+                qPrintable(kind), kills, aimed, insideWrites, midWrites, temporariesLeft, faults);
     if (midWrites * 10 < kills) {
         ++faults;
         std::fprintf(stderr, "killtest: %s: only %d of %d kills landed in the middle of a write\n",
