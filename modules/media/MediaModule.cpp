@@ -341,6 +341,10 @@ private:
             if (link->engine) link->engine->run(command, what, 0);
         });
         const bool changed = state != m_shown.state;
+        // Qt's stop leaves a title it was playing or opening loaded, at its start.
+        if (what == Engine::Command::Stop && changed && m_shown.status != QMediaPlayer::NoMedia &&
+            m_shown.status != QMediaPlayer::InvalidMedia)
+            m_shown.status = QMediaPlayer::LoadedMedia;
         m_shown.state = state;
         if (what == Engine::Command::Stop) show(0, m_shown.duration);
         if (changed) m_events.stateChanged();

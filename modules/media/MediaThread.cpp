@@ -1,5 +1,7 @@
 #include "MediaThread.h"
 
+#include "TagLists.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
@@ -56,6 +58,7 @@ void loadFrameworkPlugins(const std::function<bool()> &enough)
 MediaThread &MediaThread::instance()
 {
     if (!g_thread) {
+        keepTagListsFlat();
         g_thread = new MediaThread;
         // Before the application object's widgets go: the players that drew into them first.
         qAddPostRoutine(&MediaThread::stop);
