@@ -3,7 +3,7 @@
 namespace site {
 
 PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
-                 bool stoppedByUser)
+                       bool stoppedByUser)
 {
     switch (state) {
     case QMediaPlayer::PlayingState:

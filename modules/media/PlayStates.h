@@ -9,7 +9,7 @@ namespace site {
 
 // The one place where Qt's player states become play states.
 PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
-                 bool stoppedByUser);
+                       bool stoppedByUser);
 
 // Why a title on a web server cannot be played, in the user's words: from the HTTP status when
 // the server answered (0 when it did not: refused, no such host, timed out or cut off).
