@@ -2,9 +2,12 @@
 // the program starts it (offscreen), its TV player plays the first row of a list whose every
 // third title is a page, not a media file, and the automatic advance goes on for --minutes. A
 // 10 ms timer on the interface thread records how late it fires; each title is charged with the
-// worst lateness from its start (the old title's end included) to the next title's start. The
-// resident size is taken every half minute once the media engine is warm; its growth per hour is
-// the slope of a line through the samples after the first two minutes.
+// worst lateness from its start (the old title's end included) to the next title's start, and
+// with the part of that tick the interface thread spent waiting for a processor (its run-queue
+// wait, from /proc), which on a busy machine is most of it. The resident size and the heap in
+// use are taken every half minute, each time at the same point of the cycle (a page has just
+// failed: no pipeline is there); their growth an hour is the slope of a line through the
+// samples after the first two minutes.
 //
 //   bench_titles [--minutes 10] [--load N] [--clip FILE] [--data DIR] [--fresh]
 #include "BenchServer.h"
@@ -64,7 +67,20 @@ struct Title
 {
     bool media = true;
     double worstMs = 0; // the interface's worst lateness until the next title's start
+    double waitMs = 0;  // of that tick, the time the thread waited for a processor
+    double cpuMs = 0;   // and the time it ran
+    bool sampled = false;
 };
+
+// The calling thread's time on a processor and its run-queue wait so far (the first two fields
+// of its schedstat), in ns.
+std::pair<qint64, qint64> schedstatNs()
+{
+    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly)) return {0, 0};
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
+}
 
 } // namespace
 
@@ -127,6 +143,8 @@ int main(int argc, char *argv[])
     std::vector<std::pair<double, double>> rss, heap;
     QString url;
     qint64 last = monotonicNs();
+    std::pair<qint64, qint64> lastStat = schedstatNs();
+    qint64 lastSampleMs = -kSampleMs;
     QElapsedTimer run;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -134,63 +152,83 @@ int main(int argc, char *argv[])
         // A tick made late by a title's start comes after the start: its lateness is the new
         // title's.
         const qint64 now = monotonicNs();
+        const std::pair<qint64, qint64> stat = schedstatNs();
         const double late = std::max(0.0, (now - last) / 1e6 - kTickMs);
+        const double ran = (stat.first - lastStat.first) / 1e6;
+        const double waited = (stat.second - lastStat.second) / 1e6;
         last = now;
-        if (music->player().url() != url) {
-            url = music->player().url();
-            titles.push_back({!url.endsWith(QLatin1String(".page.mp4")), late});
-        } else if (!titles.empty()) {
-            titles.back().worstMs = std::max(titles.back().worstMs, late);
+        lastStat = stat;
+        MediaPlayer &player = music->player();
+        if (player.url() != url) {
+            url = player.url();
+            titles.push_back({!url.endsWith(QLatin1String(".page.mp4")), late, waited, ran});
+        } else if (!titles.empty() && late > titles.back().worstMs) {
+            titles.back().worstMs = late;
+            titles.back().waitMs = waited;
+            titles.back().cpuMs = ran;
         }
-    });
-    QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, &sample, [&] {
-        const double ms = run.elapsed();
-        if (ms < kLevelMs) return;
-        rss.emplace_back(ms, static_cast<double>(statusKb("VmRSS")));
-        heap.emplace_back(ms, static_cast<double>(heapInUseKb()));
-        std::printf("%5.1f min: %zu titles, resident %lld kB, heap in use %lld kB\n", ms / 60000,
-                    titles.size(), static_cast<long long>(rss.back().second),
-                    static_cast<long long>(heap.back().second));
-        std::fflush(stdout);
+        // A page that has failed: the same point of every cycle, with no pipeline there.
+        Title *current = titles.empty() ? nullptr : &titles.back();
+        const qint64 ms = run.elapsed();
+        if (current && !current->media && !current->sampled && !player.errorText().isEmpty() &&
+            ms - lastSampleMs >= kSampleMs) {
+            current->sampled = true;
+            lastSampleMs = ms;
+            if (ms < kLevelMs) return;
+            rss.emplace_back(ms, static_cast<double>(statusKb("VmRSS")));
+            heap.emplace_back(ms, static_cast<double>(heapInUseKb()));
+            std::printf("%5.1f min: %zu titles, resident %lld kB, heap in use %lld kB\n",
+                        ms / 60000.0, titles.size(), static_cast<long long>(rss.back().second),
+                        static_cast<long long>(heap.back().second));
+            std::fflush(stdout);
+        }
     });
     run.start();
     tick.start(kTickMs);
-    sample.start(kSampleMs);
     play->click();
     spin(minutes * 60000);
     tick.stop();
-    sample.stop();
 
     // The title still playing has no next start to close its figure.
     if (!titles.empty()) titles.pop_back();
-    double worst = 0, worstMedia = 0, worstAfterFailure = 0, worstNotMedia = 0;
-    int media = 0, notMedia = 0, afterFailure = 0;
+    struct Worst
+    {
+        double ms = 0, waitMs = 0, cpuMs = 0;
+        int titles = 0;
+        void take(const Title &t)
+        {
+            ++titles;
+            if (t.worstMs <= ms) return;
+            ms = t.worstMs;
+            waitMs = t.waitMs;
+            cpuMs = t.cpuMs;
+        }
+    } all, media, afterFailure, notMedia;
     for (size_t i = 0; i < titles.size(); ++i) {
         const Title &t = titles[i];
-        worst = std::max(worst, t.worstMs);
-        if (!t.media) {
-            ++notMedia;
-            worstNotMedia = std::max(worstNotMedia, t.worstMs);
-        } else if (i > 0 && !titles[i - 1].media) {
-            ++afterFailure;
-            worstAfterFailure = std::max(worstAfterFailure, t.worstMs);
-        } else {
-            ++media;
-            worstMedia = std::max(worstMedia, t.worstMs);
-        }
+        all.take(t);
+        if (!t.media)
+            notMedia.take(t);
+        else if (i > 0 && !titles[i - 1].media)
+            afterFailure.take(t);
+        else
+            media.take(t);
     }
+    const double worst = all.ms;
     const double perTitleHour = titles.empty() ? 0 : titles.size() * 60.0 / minutes;
     std::printf("\n%d minutes, %zu titles (%.0f an hour), %d busy processes beside the client\n",
                 minutes, titles.size(), perTitleHour, busy ? busy->size() : 0);
     std::printf("longest the interface did not answer, from a title's start to the next one's:\n");
-    std::printf("  a clip after a clip:          %7.1f ms (%d titles)\n", worstMedia, media);
-    std::printf("  a clip after a failed title:  %7.1f ms (%d titles)\n", worstAfterFailure,
-                afterFailure);
-    std::printf("  a page that is not media:     %7.1f ms (%d titles)\n", worstNotMedia, notMedia);
+    for (const auto &[name, w] :
+         {std::pair<const char *, const Worst &>{"a clip after a clip", media},
+          {"a clip after a failed title", afterFailure},
+          {"a page that is not media", notMedia}})
+        std::printf("  %-28s %7.1f ms: %.1f ms running, %.1f ms waiting for a processor, the "
+                    "rest waiting for something else (%d titles)\n",
+                    name, w.ms, w.cpuMs, w.waitMs, w.titles);
     const double rssPerHour = perHour(rss);
-    std::printf("resident size after the first %d minutes: %+.0f kB an hour (heap in use %+.0f kB "
-                "an hour), from %zu samples\n",
+    std::printf("resident size after the first %d minutes, taken as a page has failed: %+.0f kB an "
+                "hour (heap in use %+.0f kB an hour), from %zu samples\n",
                 kLevelMs / 60000, rssPerHour, perHour(heap), rss.size());
     if (titles.size() < 10 || rss.size() < 4) {
         std::printf("too few titles or samples for the targets: run longer\n");

@@ -24,6 +24,10 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace site {
 
 namespace {
@@ -90,6 +94,7 @@ public:
         m_player->setSource(url);
         if (play && !url.isEmpty()) m_player->play();
         send();
+        trimAllocator();
     }
     enum class Command { Play, Pause, Stop, Seek };
     void run(int command, Command what, qint64 ms)
@@ -146,6 +151,15 @@ private:
                 });
     }
     void send(const QString &failure = QString());
+    // Each pipeline's buffers are freed into glibc's arenas, which keep them: without giving
+    // them back the resident size climbs title after title though the heap in use stays level.
+    // Done here, on the media thread, at the start of the next title.
+    static void trimAllocator()
+    {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
 
     std::shared_ptr<Link> m_link;
     QMediaPlayer *m_player = nullptr;
