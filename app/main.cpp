@@ -1,9 +1,8 @@
-#include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "platform/WatchedProcess.h"
+#include "app/Application.h"
 #include "app/Client.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -12,7 +11,6 @@
 
 int main(int argc, char *argv[])
 {
-    site::chooseMediaBackend();
     // The command line is read before any application object, so that a wrong option, the help
     // and the version work without a display.
     const QStringList arguments = site::programArguments(argc, argv);
@@ -39,10 +37,7 @@ int main(int argc, char *argv[])
         site::KeychainStore store;
         return site::storeSecretFromInput(options->setSecret, store, stdin, stdout);
     }
-    site::startFontWarmUp();
-    site::prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = site::makeApplication(argc, argv);
     std::unique_ptr<site::Client> client;
     try {
         client = site::makeClient(*options);

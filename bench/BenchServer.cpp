@@ -59,10 +59,11 @@ private:
         }
         const BenchServer::Body *body = nullptr;
         const auto found = m_owner.m_bodies.constFind(path);
-        if (found != m_owner.m_bodies.constEnd())
-            body = &found.value();
-        else if (!m_owner.m_suffix.isEmpty() && path.endsWith(m_owner.m_suffix))
-            body = &m_owner.m_fallback;
+        if (found != m_owner.m_bodies.constEnd()) body = &found.value();
+        for (const auto &[suffix, suffixBody] : m_owner.m_suffixes) {
+            if (body) break;
+            if (path.endsWith(suffix)) body = &suffixBody;
+        }
         QByteArray reply;
         if (!body) {
             reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";

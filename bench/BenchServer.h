@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QThread>
 #include <memory>
@@ -11,7 +12,8 @@ namespace site::bench {
 // A loopback web server on a thread of its own, so that it answers while the benchmark waits
 // for a child program. It binds 127.0.0.1 at a port the system chooses and serves fixed
 // bodies by path (byte ranges included, as media players ask for them); any other path ending
-// in the fallback's suffix gets the fallback body, every other path is 404.
+// in a suffix given gets that suffix's body (the first suffix given that fits), every other path
+// is 404.
 class BenchServer
 {
 public:
@@ -28,11 +30,7 @@ public:
 
     // Set before start().
     void serve(const QString &path, const Body &body) { m_bodies.insert(path, body); }
-    void serveSuffix(const QString &suffix, const Body &body)
-    {
-        m_suffix = suffix;
-        m_fallback = body;
-    }
+    void serveSuffix(const QString &suffix, const Body &body) { m_suffixes.append({suffix, body}); }
 
     // False when it cannot listen.
     bool start();
@@ -43,8 +41,7 @@ public:
 private:
     friend class ServerThread;
     QHash<QString, Body> m_bodies;
-    QString m_suffix;
-    Body m_fallback;
+    QList<std::pair<QString, Body>> m_suffixes;
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
 };

@@ -222,6 +222,24 @@ bool setTvIp(const BenchSite &site, const QString &tvIp)
     });
 }
 
+bool pointTitlesAt(const BenchSite &site, const QString &base, int notMediaEvery)
+{
+    return withDatabaseFile(site.databasePath, [&](QSqlDatabase &, QSqlQuery &q) {
+        q.prepare(QStringLiteral(
+            "update article set server_ip = ?, DefaultPic = 'clip' || articleid || '.mp4'"));
+        q.addBindValue(base);
+        if (!q.exec()) return false;
+        if (notMediaEvery <= 0) return true;
+        // Every so many in the lists' order, the newest first.
+        q.prepare(QStringLiteral(
+            "update article set DefaultPic = 'clip' || articleid || '.page.mp4' where articleid "
+            "in (select articleid from (select articleid, row_number() over (order by "
+            "UpdateTime desc) as n from article) where n % ? = 0)"));
+        q.addBindValue(notMediaEvery);
+        return q.exec();
+    });
+}
+
 std::unique_ptr<Client> startClient(const BenchSite &site)
 {
     CommandLineOptions options;

@@ -41,6 +41,10 @@ bool ensureServerData(const BenchSite &site);
 // when fn fails; the connection is gone afterwards.
 bool withDatabaseFile(const QString &path,
                       const std::function<bool(QSqlDatabase &, QSqlQuery &)> &fn);
+// Points every title of the site at the server at base, each an mp4 clip named for its row
+// ("clipN.mp4"); with notMediaEvery > 0 every so many rows name a page instead
+// ("clipN.page.mp4"), which the server gives out as something that is not a media file.
+bool pointTitlesAt(const BenchSite &site, const QString &base, int notMediaEvery = 0);
 // Points the settings row at another TV server (an empty TV list when no row lies on it).
 bool setTvIp(const BenchSite &site, const QString &tvIp);
 // A client on the site as main makes it, its boxes printed; null (and printed why) on failure.

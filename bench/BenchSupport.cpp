@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -232,6 +233,32 @@ void spin(int msecs)
     QEventLoop loop;
     QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+BusyLoad::BusyLoad(int processes)
+{
+    char sh[] = "/bin/sh";
+    char dashC[] = "-c";
+    char loop[] = "while :; do :; done";
+    char *args[] = {sh, dashC, loop, nullptr};
+    for (int i = 0; i < processes; ++i) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, sh, nullptr, nullptr, args, environ) == 0) m_pids.push_back(pid);
+    }
+}
+
+BusyLoad::~BusyLoad()
+{
+    for (const int pid : m_pids) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
+
+int BusyLoad::twoPerCore()
+{
+    return 2 * std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 void PrintingDialogs::message(const QString &text, const QString &title)

@@ -77,6 +77,23 @@ private:
 // Runs the event loop for that long.
 void spin(int msecs);
 
+// Busy processes beside the benchmark, each a shell spinning on a core, for as long as the
+// object lives: the figures then show what a user meets on a busy machine.
+class BusyLoad
+{
+public:
+    explicit BusyLoad(int processes);
+    ~BusyLoad();
+    BusyLoad(const BusyLoad &) = delete;
+    BusyLoad &operator=(const BusyLoad &) = delete;
+    int size() const { return static_cast<int>(m_pids.size()); }
+    // Two per core of this machine.
+    static int twoPerCore();
+
+private:
+    std::vector<int> m_pids;
+};
+
 // Message boxes would block a benchmark on the offscreen platform: print them instead.
 class PrintingDialogs : public Dialogs
 {

@@ -1,5 +1,7 @@
 // The first video frame after "play": the TV player of a running, painted client against mpv
-// started cold on the same clip and address, in the same run. See README.md.
+// started cold on the same clip and address, in the same run; and the longest the client's
+// interface did not answer from the click to that frame, quiet and beside busy processes (two
+// per core unless --load says otherwise). See README.md.
 #include "BenchServer.h"
 #include "BenchSite.h"
 #include "BenchSupport.h"
@@ -9,9 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -21,28 +20,6 @@ using namespace site::bench;
 namespace {
 
 constexpr int kArticles = 1000;
-
-// Every title of the site on this server, each an mp4 clip.
-bool pointTitlesAt(const BenchSite &site, const QString &base)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first-frame"));
-        db.setDatabaseName(site.databasePath);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("update article set server_ip = ?, "
-                                     "DefaultPic = 'clip' || articleid || '.mp4'"));
-            q.addBindValue(base);
-            ok = q.exec();
-            if (!ok) std::fprintf(stderr, "bench data: %s\n", qPrintable(q.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("first-frame"));
-    return ok;
-}
 
 // mpv started cold on the address, timed from just before its start to its own report of the
 // first video frame shown ("first video frame after restart shown", printed with -v when the
@@ -81,6 +58,7 @@ int main(int argc, char *argv[])
     QString clientProgram =
         QCoreApplication::applicationDirPath() + QStringLiteral("/bench_first_frame_client");
     QString vo = QStringLiteral("null");
+    int load = BusyLoad::twoPerCore();
     bool fresh = false;
     if (!readOptions(QCoreApplication::arguments(),
                      {{"--runs", &runs},
@@ -89,9 +67,10 @@ int main(int argc, char *argv[])
                       {"--data", &dataDir},
                       {"--client", &clientProgram},
                       {"--vo", &vo},
+                      {"--load", &load},
                       {"--fresh", &fresh}},
                      "bench_first_frame [--runs 7] [--settle 2000] [--clip FILE] [--data DIR] "
-                     "[--fresh] [--client PROGRAM] [--vo null|x11]"))
+                     "[--fresh] [--client PROGRAM] [--vo null|x11] [--load N]"))
         return 2;
 
     QFile clipFile(clip);
@@ -119,36 +98,62 @@ int main(int argc, char *argv[])
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("client.txt"));
 
-    std::vector<double> client, click, anchor;
+    std::vector<double> client, click, anchor, blocked, blockedLoaded;
     int warm = 0;
+    const auto runClient = [&](int busy, RunResult &r) {
+        const std::unique_ptr<BusyLoad> beside =
+            busy > 0 ? std::make_unique<BusyLoad>(busy) : nullptr;
+        r = runProgram({clientProgram, QStringLiteral("--drive-c"), site.driveC,
+                        QStringLiteral("--config"), site.configFile},
+                       env, out, true);
+        if (r.status == 0 && !outputValue(out, QStringLiteral("first_frame_ns")).isEmpty())
+            return true;
+        std::fprintf(stderr, "the client run beside %d busy processes failed (status %d)\n", busy,
+                     r.status);
+        return false;
+    };
     // One run of each first, not counted: the files and libraries into the page cache.
     for (int i = -1; i < runs; ++i) {
         const double a = mpv.isEmpty() ? -1 : mpvFirstFrameMs(mpv, url, vo);
-        const RunResult r = runProgram({clientProgram, QStringLiteral("--drive-c"), site.driveC,
-                                        QStringLiteral("--config"), site.configFile},
-                                       env, out, true);
-        const QString frame = outputValue(out, QStringLiteral("first_frame_ns"));
-        if (r.status != 0 || frame.isEmpty()) {
-            std::fprintf(stderr, "the client run failed (status %d)\n", r.status);
-            return 1;
-        }
+        RunResult r;
+        if (!runClient(0, r)) return 1;
         if (i < 0) continue;
-        client.push_back(frame.toDouble() / 1e6);
+        client.push_back(outputValue(out, QStringLiteral("first_frame_ns")).toDouble() / 1e6);
         click.push_back(outputValue(out, QStringLiteral("click_ns")).toDouble() / 1e6);
-        warm += outputValue(out, QStringLiteral("warm_at_play")).toInt();
+        blocked.push_back(outputValue(out, QStringLiteral("blocked_ms")).toDouble());
+        const bool warmed = outputValue(out, QStringLiteral("warm_at_play")) == QLatin1String("1");
+        warm += warmed ? 1 : 0;
         if (a >= 0) anchor.push_back(a);
-        std::printf("run %d: client %.1f ms (click %.1f ms, module loaded before: %s), mpv %s\n",
-                    i + 1, client.back(), click.back(),
-                    outputValue(out, QStringLiteral("warm_at_play")) == QLatin1String("1") ? "yes"
-                                                                                           : "no",
+        std::printf("run %d: client %.1f ms (click %.1f ms, interface blocked at most %.1f ms, "
+                    "engine warm before: %s), mpv %s\n",
+                    i + 1, client.back(), click.back(), blocked.back(), warmed ? "yes" : "no",
                     a >= 0 ? qPrintable(QStringLiteral("%1 ms").arg(a, 0, 'f', 1)) : "did not run");
+        if (load > 0) {
+            if (!runClient(load, r)) return 1;
+            blockedLoaded.push_back(outputValue(out, QStringLiteral("blocked_ms")).toDouble());
+            std::printf("       beside %d busy processes: first frame %.1f ms, interface blocked "
+                        "at most %.1f ms, engine warm before: %s\n",
+                        load, outputValue(out, QStringLiteral("first_frame_ns")).toDouble() / 1e6,
+                        blockedLoaded.back(),
+                        outputValue(out, QStringLiteral("warm_at_play")) == QLatin1String("1")
+                            ? "yes"
+                            : "no");
+        }
         std::fflush(stdout);
     }
 
     const double clientMs = median(client);
     std::printf("client: median %.1f ms, min %.1f ms from the click to the first frame; the "
-                "click itself median %.1f ms; module loaded before the click in %d of %d runs\n",
+                "click itself median %.1f ms; engine warm before the click in %d of %d runs\n",
                 clientMs, minimum(client), median(click), warm, runs);
+    double worstBlocked = 0;
+    for (const double ms : blocked)
+        worstBlocked = std::max(worstBlocked, ms);
+    for (const double ms : blockedLoaded)
+        worstBlocked = std::max(worstBlocked, ms);
+    std::printf("target first play interface blocked: %.1f ms (100 ms) (quiet and beside %d busy "
+                "processes): %s\n",
+                worstBlocked, load, worstBlocked <= 100 ? "met" : "MISSED");
     if (anchor.empty()) {
         std::printf("target first frame: %.1f ms (0.5 x mpv): MISSED (no mpv anchor)\n", clientMs);
         return 0;

@@ -9,12 +9,11 @@
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
-#include "platform/BrowserControl.h"
 #include "platform/Failure.h"
 #include "players/DataControl.h"
 #include "players/Mp3Window.h"
@@ -133,12 +132,8 @@ struct Figure
 
 int main(int argc, char *argv[])
 {
-    startFontWarmUp();
-    chooseMediaBackend();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     int settle = 300;
     QString data;
     if (!readOptions(QApplication::arguments(), {{"--settle", &settle}, {"--data", &data}},

@@ -8,9 +8,9 @@
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
 #include "platform/Failure.h"
@@ -51,26 +51,12 @@ void idleFor(int msecs)
     loop.exec();
 }
 
-// Whether a thread of this process carries that name (/proc/self/task/*/comm).
-bool threadRunning(const QByteArray &name)
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    startFontWarmUp();
-    chooseMediaBackend();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     int seconds = 60;
     int rows = 100000;
     QString data;
@@ -121,8 +107,7 @@ int main(int argc, char *argv[])
     // Start-up work first: the counts, the first paints and the media engine warmed after them
     // are not idling.
     ctx.counts.waitForDone();
-    for (int waited = 0; waited < 60000 && (!mediaModuleLoaded() || threadRunning("media warm-up"));
-         waited += 200)
+    for (int waited = 0; waited < 60000 && !mediaEngineWarm(); waited += 200)
         idleFor(200);
     idleFor(3000);
 

@@ -10,9 +10,9 @@
 #include "BenchSupport.h"
 #include "ClientMain.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
 #include "platform/CredentialStore.h"
@@ -55,10 +55,7 @@ void printKb(const char *key, qint64 kb)
 
 int runClient(int argc, char *argv[])
 {
-    startFontWarmUp();
-    chooseMediaBackend();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     QStringList arguments = QApplication::arguments();
     arguments.removeAll(QStringLiteral("--client"));
     const std::unique_ptr<Client> client = clientFromArguments(arguments);
@@ -109,7 +106,7 @@ int runClient(int argc, char *argv[])
         }
         handlerNs = monotonicNs();
     });
-    QTimer::singleShot(120000, &app, [] {
+    QTimer::singleShot(120000, app.get(), [] {
         std::fprintf(stderr, "no painted list within 120 s\n");
         QApplication::exit(1);
     });

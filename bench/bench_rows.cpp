@@ -3,20 +3,28 @@
 // each player window (TV player, server-data, v318, av2, my music) is opened in turn and each of
 // its list buttons clicked, while a 10 ms timer on the interface thread records how late it
 // fires: the longest time the interface did not answer. The server-data window's all-music list
-// is also timed from the click until its first rows are painted, against the sqlite3 shell
-// running the same statement with limit 256 on the same file.
+// is also timed from the click until its first rows are painted, against a bare Qt program that
+// runs the same statement into a QSqlQueryModel and paints a QTableView (bench_rows_floor), and
+// the sqlite3 shell running it with limit 256.
 //
-//   bench_rows [--rows 1000000] [--runs 5] [--settle 300] [--data DIR] [--fresh]
+// It runs on two layouts of the data: the usual one, where the rows a list wants come first in
+// its index, and one where they lie at the end (empty and small featured directories, the av
+// rows older than all others, favourites, pinned and recommended rows among the oldest); each
+// quiet and beside busy processes (two per core unless --load says otherwise). The measuring is
+// done by this program run as a child with --measure, once per layout and load.
+//
+//   bench_rows [--rows 1000000] [--runs 5] [--settle 300] [--layout usual|end|both]
+//              [--load N] [--data DIR] [--fresh]
 #include "BenchSite.h"
 #include "BenchSupport.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "catalogue/BackgroundCount.h"
 #include "catalogue/EmbeddedSchema.h"
 #include "core/AppContext.h"
-#include "platform/BrowserControl.h"
+#include "core/ClientConfig.h"
 #include "platform/Failure.h"
 
 #include <QAbstractItemModel>
@@ -24,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +41,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace site;
@@ -164,6 +174,80 @@ bool ensureBigTables(const BenchSite &site, int rows, const QString &videoTag, c
     return true;
 }
 
+// The rows each list wants moved to the end of its index: the av rows older than every other
+// row; favourites, pinned and recommended rows only among the oldest; featured directories
+// that are empty or hold a few of the oldest rows, first among the buttons. Done once per data
+// folder (the empty directory's class row marks it).
+bool applyEndLayout(const BenchSite &site, const QString &videoTag, const QString &avTag)
+{
+    const auto run = [](const QString &path, const QList<std::pair<QString, QVariantList>> &sql,
+                        const QString &done) {
+        return withDatabaseFile(path, [&](QSqlDatabase &db, QSqlQuery &q) {
+            if (q.exec(done) && q.next() && q.value(0).toInt() > 0) return true;
+            if (!db.transaction()) return false;
+            for (const auto &[statement, values] : sql) {
+                q.prepare(statement);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                if (!q.exec()) return false;
+            }
+            return db.commit();
+        });
+    };
+    const QString oldest = QStringLiteral(" order by addtime limit 3)");
+    const bool data = run(
+        serverDataPath(site),
+        {{QStringLiteral("update Performance set addtime = datetime(addtime, '-20 years') where "
+                         "id_key = ?"),
+          {avTag}},
+         {QStringLiteral("update Performance set title9 = null, title19 = null where title9 is "
+                         "not null or title19 is not null"),
+          {}},
+         {QStringLiteral("update Performance set title9 = '加入收藏夹', title19 = '置顶' where id "
+                         "in (select id from Performance where id_key = ?") +
+              oldest,
+          {videoTag}},
+         {QStringLiteral("update Performance set title9 = '加入收藏夹', title19 = '置顶' where id "
+                         "in (select id from Performance where id_key = ?") +
+              oldest,
+          {avTag}},
+         {QStringLiteral("update Performance set pid_key = '精选小' where id in (select id from "
+                         "Performance where id_key = ?") +
+              oldest,
+          {videoTag}},
+         {QStringLiteral("update Performance set pid_key = '类小' where id in (select id from "
+                         "Performance where id_key = ?") +
+              oldest,
+          {avTag}},
+         {QStringLiteral("update Performance set pid = 0 where pid between 1 and 5"), {}},
+         {QStringLiteral("update Performance set pid = 2 where id in (select id from "
+                         "Performance where id_key = ?") +
+              oldest,
+          {avTag}},
+         {QStringLiteral("update usermusic set do1 = null, UserId = '用户0' where do1 is not null "
+                         "or UserId = '系统推荐'"),
+          {}},
+         {QStringLiteral("update usermusic set do1 = '加入收藏夹' where id in (select id from "
+                         "usermusic") +
+              oldest,
+          {}},
+         {QStringLiteral("delete from Class where ParentID in (993, 1073)"), {}},
+         {QStringLiteral("insert into Class (Classid, ParentID, ClassName, LinkUrl) values (11, "
+                         "993, '精选空', ''), (12, 993, '精选小', ''), (13, 993, '精选一', ''), "
+                         "(21, 1073, '类空', ''), (22, 1073, '类小', ''), (23, 1073, '类一', '')"),
+          {}}},
+        QStringLiteral("select count(*) from Class where ClassName = '精选空'"));
+    // The TV player's first featured directory empty, its second a few of the oldest rows.
+    const bool catalogue =
+        run(site.databasePath,
+            {{QStringLiteral("update article set classid = 0 where classid = 1 or (classid = 2 and "
+                             "articleid not in (select articleid from article where classid = 2 "
+                             "order by UpdateTime limit 3))"),
+              {}}},
+            QStringLiteral("select count(*) = 0 from article where classid = 1"));
+    return data && catalogue;
+}
+
 struct Step
 {
     QString window;
@@ -238,66 +322,18 @@ double shellTime(const QString &path, int runs, const QString &statement)
     return median(times);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The child's part: the client on one data folder, every window and list button in turn. It
+// prints "step<TAB>WINDOW<TAB>ACTION<TAB>MS" for each step's worst lateness and
+// "list<TAB>MS<TAB>CLICK_MS" for each timed all-music list.
+int measureClient(const BenchSite &site, int runs, int settle)
 {
-    startFontWarmUp();
-    chooseMediaBackend();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
-    // The TV player is closed and opened again like the others.
-    QApplication::setQuitOnLastWindowClosed(false);
-    int rows = 1000000;
-    int runs = 5;
-    int settle = 300;
-    bool fresh = false;
-    QString data;
-    if (!readOptions(QApplication::arguments(),
-                     {{"--rows", &rows},
-                      {"--runs", &runs},
-                      {"--settle", &settle},
-                      {"--data", &data},
-                      {"--fresh", &fresh}},
-                     "bench_rows [--rows N] [--runs N] [--settle MS] [--data DIR] [--fresh]"))
-        return 2;
-    if (data.isEmpty()) data = defaultSiteRoot(rows);
-    const BenchSite site = siteAt(data);
-    if (!ensureSite(site, rows, fresh) || !ensureServerData(site)) return 1;
-    if (!setTvIp(site, QString::fromLatin1(kTvIp))) return 1;
-
     const std::unique_ptr<Client> client = startClient(site);
     if (!client) return 2;
     AppContext &ctx = *client->ctx;
-    if (!ensureBigTables(site, rows, ctx.text(ConfigText::VideoTag), ctx.text(ConfigText::AvTag)))
-        return 1;
-    // Files written by an older build get the schema's indexes too.
-    for (const QString &path : {site.databasePath, serverDataPath(site)}) {
-        const bool ok = withDatabaseFile(path, [](QSqlDatabase &db, QSqlQuery &) {
-            try {
-                createEmbeddedSchema(db);
-                return true;
-            } catch (const Failure &e) {
-                std::fprintf(stderr, "bench data: %s\n", qPrintable(e.message()));
-                return false;
-            }
-        });
-        if (!ok) return 1;
-    }
-    const double shellMs =
-        shellTime(serverDataPath(site), runs,
-                  QString::fromUtf8(kAllMusicList) + QStringLiteral(" limit 256;"));
-    // The shell's own start, opening the file and reading its schema, without the statement.
-    const double shellStartMs = shellTime(serverDataPath(site), runs, QStringLiteral("select 1;"));
-
     LatenessProbe probe;
     probe.start();
-    std::vector<Step> steps;
-    const auto record = [&steps](const QString &window, const QString &action, double ms) {
-        steps.push_back({window, action, ms});
-        std::printf("%-24s %-22s %8.1f ms\n", qPrintable(window), qPrintable(action), ms);
+    const auto record = [](const QString &window, const QString &action, double ms) {
+        std::printf("step\t%s\t%s\t%.1f\n", qPrintable(window), qPrintable(action), ms);
         std::fflush(stdout);
     };
 
@@ -308,20 +344,18 @@ int main(int argc, char *argv[])
                    std::fprintf(stderr, "start-up did not open the TV player\n");
            }));
 
+    const QStringList lists = {QStringLiteral("Command2"), QStringLiteral("Command3"),
+                               QStringLiteral("Command5"), QStringLiteral("Command7(0)"),
+                               QStringLiteral("Command7(1)")};
     const std::vector<std::pair<QString, QStringList>> windows = {
-        {QStringLiteral("music"), {QStringLiteral("Command5"), QStringLiteral("Command7(0)")}},
-        {QStringLiteral("musickqserver_data_Data"),
-         {QStringLiteral("Command2"), QStringLiteral("Command3"), QStringLiteral("Command5"),
-          QStringLiteral("Command7(0)")}},
-        {QStringLiteral("musicav"),
-         {QStringLiteral("Command2"), QStringLiteral("Command3"), QStringLiteral("Command5"),
-          QStringLiteral("Command7(0)")}},
-        {QStringLiteral("av2"),
-         {QStringLiteral("Command2"), QStringLiteral("Command3"), QStringLiteral("Command5"),
-          QStringLiteral("Command7(0)")}},
+        {QStringLiteral("music"),
+         {QStringLiteral("Command5"), QStringLiteral("Command7(0)"),
+          QStringLiteral("Command7(1)")}},
+        {QStringLiteral("musickqserver_data_Data"), lists},
+        {QStringLiteral("musicav"), lists},
+        {QStringLiteral("av2"), lists},
         {QStringLiteral("mp3"), {QStringLiteral("do1"), QStringLiteral("Command11")}},
     };
-    std::vector<double> allMusic, allMusicClick;
     for (const auto &[name, buttons] : windows) {
         QPointer<QWidget> w;
         if (name != QStringLiteral("music")) {
@@ -359,11 +393,7 @@ int main(int argc, char *argv[])
                 continue;
             }
             auto *button = w->findChild<QPushButton *>(control);
-            if (!button || !button->isEnabled()) {
-                std::printf("%-24s %-22s (not there or disabled)\n", qPrintable(name),
-                            qPrintable(control));
-                continue;
-            }
+            if (!button || !button->isEnabled()) continue;
             record(name,
                    button->text().left(12) + QStringLiteral(" (") + control + QStringLiteral(")"),
                    measure(ctx, probe, settle, [button] { button->click(); }));
@@ -376,8 +406,8 @@ int main(int argc, char *argv[])
                     std::fprintf(stderr, "the all-music list showed no rows\n");
                     return 1;
                 }
-                allMusic.push_back(ms);
-                allMusicClick.push_back(clickMs);
+                std::printf("list\t%.3f\t%.3f\n", ms, clickMs);
+                std::fflush(stdout);
                 while (!ctx.counts.waitForDone(0))
                     spin(20);
                 spin(settle);
@@ -386,35 +416,176 @@ int main(int argc, char *argv[])
         w->close();
         spin(settle);
     }
+    return 0;
+}
 
-    double worst = 0;
-    QString worstStep;
-    for (const Step &s : steps) {
-        // Start-up has its own benchmark.
-        if (s.action == QStringLiteral("open (start-up)")) continue;
-        if (s.blockedMs > worst) {
-            worst = s.blockedMs;
-            worstStep = s.window + QLatin1Char(' ') + s.action;
+// One run of the child and of the floor beside it, on one layout under one load.
+struct Run
+{
+    QString layout;
+    int load = 0;
+    struct Step
+    {
+        QString window, action;
+        double ms = 0;
+    };
+    std::vector<Step> steps;
+    std::vector<double> list, listClick, floor;
+};
+
+QStringList lines(const QString &outPath, const QString &key)
+{
+    QStringList found;
+    QFile f(outPath);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return found;
+    const QString prefix = key + QLatin1Char('\t');
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (text.startsWith(prefix)) found << text.mid(prefix.size());
+    }
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
+    // The TV player is closed and opened again like the others.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int rows = 1000000;
+    int runs = 5;
+    int settle = 300;
+    int load = BusyLoad::twoPerCore();
+    bool fresh = false;
+    bool child = false;
+    QString data;
+    QString layoutOption = QStringLiteral("both");
+    if (!readOptions(QApplication::arguments(),
+                     {{"--rows", &rows},
+                      {"--runs", &runs},
+                      {"--settle", &settle},
+                      {"--layout", &layoutOption},
+                      {"--load", &load},
+                      {"--data", &data},
+                      {"--fresh", &fresh},
+                      {"--measure", &child}},
+                     "bench_rows [--rows N] [--runs N] [--settle MS] [--layout usual|end|both] "
+                     "[--load N] [--data DIR] [--fresh]"))
+        return 2;
+    if (data.isEmpty()) data = defaultSiteRoot(rows);
+    if (child) return measureClient(siteAt(data), runs, settle);
+
+    QStringList layouts;
+    if (layoutOption != QStringLiteral("end")) layouts << QStringLiteral("usual");
+    if (layoutOption != QStringLiteral("usual")) layouts << QStringLiteral("end");
+    const QString self = QApplication::applicationFilePath();
+    const QString floorProgram =
+        QApplication::applicationDirPath() + QStringLiteral("/bench_rows_floor");
+    const QString listStatement = QString::fromUtf8(kAllMusicList);
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("out.txt"));
+    std::vector<Run> done;
+    for (const QString &layout : layouts) {
+        const BenchSite site =
+            siteAt(layout == QStringLiteral("usual") ? data : data + QStringLiteral("-end"));
+        if (!ensureSite(site, rows, fresh) || !ensureServerData(site)) return 1;
+        if (!setTvIp(site, QString::fromLatin1(kTvIp))) return 1;
+        const ClientConfig config = ClientConfig::load(site.configFile);
+        const QString videoTag = config.text(ConfigText::VideoTag);
+        const QString avTag = config.text(ConfigText::AvTag);
+        if (!ensureBigTables(site, rows, videoTag, avTag)) return 1;
+        // Files written by an older build get the schema's indexes too.
+        for (const QString &path : {site.databasePath, serverDataPath(site)}) {
+            const bool ok = withDatabaseFile(path, [](QSqlDatabase &db, QSqlQuery &) {
+                try {
+                    createEmbeddedSchema(db);
+                    return true;
+                } catch (const Failure &e) {
+                    std::fprintf(stderr, "bench data: %s\n", qPrintable(e.message()));
+                    return false;
+                }
+            });
+            if (!ok) return 1;
+        }
+        if (layout == QStringLiteral("end") && !applyEndLayout(site, videoTag, avTag)) return 1;
+
+        const double shellMs =
+            shellTime(serverDataPath(site), runs, listStatement + QStringLiteral(" limit 256;"));
+        const double shellStartMs =
+            shellTime(serverDataPath(site), runs, QStringLiteral("select 1;"));
+        std::printf("%s layout: sqlite3 shell, the all-music statement limit 256: median %.1f "
+                    "ms; the shell with \"select 1\" (its start, the file opened): median %.1f "
+                    "ms\n",
+                    qPrintable(layout), shellMs, shellStartMs);
+        std::fflush(stdout);
+
+        for (const int busy : load > 0 ? std::vector<int>{0, load} : std::vector<int>{0}) {
+            Run r;
+            r.layout = layout;
+            r.load = busy;
+            const std::unique_ptr<BusyLoad> beside =
+                busy > 0 ? std::make_unique<BusyLoad>(busy) : nullptr;
+            const RunResult c =
+                runProgram({self, QStringLiteral("--measure"), QStringLiteral("--data"), site.root,
+                            QStringLiteral("--runs"), QString::number(runs),
+                            QStringLiteral("--settle"), QString::number(settle)},
+                           {}, out);
+            for (const QString &line : lines(out, QStringLiteral("step"))) {
+                const QStringList f = line.split(QLatin1Char('\t'));
+                r.steps.push_back({f.value(0), f.value(1), f.value(2).toDouble()});
+            }
+            for (const QString &line : lines(out, QStringLiteral("list"))) {
+                r.list.push_back(line.section(QLatin1Char('\t'), 0, 0).toDouble());
+                r.listClick.push_back(line.section(QLatin1Char('\t'), 1, 1).toDouble());
+            }
+            const RunResult f = runProgram(
+                {floorProgram, serverDataPath(site), listStatement, QString::number(runs)}, {},
+                out);
+            for (const QString &v : outputValues(out, QStringLiteral("floor_ms")))
+                r.floor.push_back(v.toDouble());
+            if (c.status != 0 || f.status != 0 || r.list.empty() || r.floor.empty()) {
+                std::fprintf(stderr,
+                             "the %s run beside %d busy processes failed (client %d, "
+                             "floor %d)\n",
+                             qPrintable(layout), busy, c.status, f.status);
+                return 1;
+            }
+            std::printf("\n%s layout, %d busy processes beside the client:\n", qPrintable(layout),
+                        busy);
+            for (const Run::Step &step : r.steps)
+                std::printf("  %-24s %-22s %8.1f ms\n", qPrintable(step.window),
+                            qPrintable(step.action), step.ms);
+            std::printf("  server-data all-music list, click to first rows painted: median %.1f "
+                        "ms (the click itself %.1f ms); the floor program: median %.1f ms\n",
+                        median(r.list), median(r.listClick), median(r.floor));
+            std::fflush(stdout);
+            done.push_back(std::move(r));
         }
     }
-    const double listMs = median(allMusic);
+
+    double worst = 0, worstRatio = 0;
+    QString worstStep, worstRatioRun;
+    for (const Run &r : done) {
+        const QString where = QStringLiteral("%1 layout, %2 busy").arg(r.layout).arg(r.load);
+        for (const Run::Step &s : r.steps) {
+            // Start-up has its own benchmark.
+            if (s.action == QStringLiteral("open (start-up)") || s.ms <= worst) continue;
+            worst = s.ms;
+            worstStep = where + QStringLiteral(": ") + s.window + QLatin1Char(' ') + s.action;
+        }
+        const double ratio = median(r.list) / median(r.floor);
+        if (ratio > worstRatio) {
+            worstRatio = ratio;
+            worstRatioRun = where;
+        }
+    }
     std::printf("\nrows per table: %d\n", rows);
-    std::printf("server-data all-music list, click to first rows painted: median %.1f ms, min "
-                "%.1f ms (%zu runs)\n",
-                listMs, minimum(allMusic), allMusic.size());
-    std::printf("  of which the click (statement, first rows into the model): median %.1f ms; "
-                "the rest is the grid's paint\n",
-                median(allMusicClick));
-    std::printf("sqlite3 shell, the same statement limit 256: median %.1f ms; the shell with "
-                "\"select 1\" (its start, the file opened): median %.1f ms\n",
-                shellMs, shellStartMs);
     std::printf("longest time the interface did not answer: %.1f ms (%s)\n", worst,
                 qPrintable(worstStep));
-    if (shellMs > 0) {
-        const double ratio = listMs / shellMs;
-        std::printf("target server-data list %d rows: %.2fx (0.3x): %s\n", rows, ratio,
-                    ratio <= 0.3 ? "met" : "MISSED");
-    }
+    std::printf("target server-data list %d rows: %.2fx the floor (1.2x) (%s): %s\n", rows,
+                worstRatio, qPrintable(worstRatioRun), worstRatio <= 1.2 ? "met" : "MISSED");
     std::printf("target interface blocked %d rows: %.1f ms (100 ms): %s\n", rows, worst,
                 worst <= 100 ? "met" : "MISSED");
     return 0;

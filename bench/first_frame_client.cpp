@@ -1,7 +1,9 @@
 // The TV player as the client starts it (app/main.cpp), left alone for BENCH_SETTLE_MS after its
 // first paint as a user would be, then its play button clicked. Prints "key value" lines:
 //   paint_ns       first paint of the TV player, from BENCH_T0_NS (just before the spawn)
-//   warm_at_play   1 when the media module was loaded before the click, else 0
+//   warm_at_play   1 when the media engine was warm (module loaded, warm-up done) at the click
+//   blocked_ms     the longest the interface thread did not answer, from just before the click
+//                  to the first frame (a 10 ms timer's worst lateness, the click's own time in)
 //   click_ns       the click's own handler, from the click to its return (on the interface
 //                  thread: what a cold click spends loading the module and making the player)
 //   first_frame_ns from the click to the first video frame handed to the video widget's sink
@@ -9,12 +11,11 @@
 #include "BenchSupport.h"
 #include "ClientMain.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
-#include "platform/BrowserControl.h"
 #include "platform/Failure.h"
 #include "platform/MediaEngine.h"
 #include "platform/SiteWindow.h"
@@ -74,11 +75,7 @@ int main(int argc, char *argv[])
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
     const int settleMs = qEnvironmentVariableIntValue("BENCH_SETTLE_MS");
-    startFontWarmUp();
-    chooseMediaBackend();
-    prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
 
     const std::unique_ptr<Client> client = bench::clientFromArguments(QApplication::arguments());
     if (!client) return 2;
@@ -93,28 +90,33 @@ int main(int argc, char *argv[])
     }
 
     FrameProbe probe;
+    bench::LatenessProbe lateness;
     qint64 playNs = 0;
     int result = 1;
+    // The video widget comes with the player, or once the media engine is warm: watched from
+    // then on.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (watchSink(music, probe)) watch.stop();
+    });
     bench::afterFirstPaint(music, [&] {
         std::printf("paint_ns %lld\n", static_cast<long long>(bench::monotonicNs() - t0));
         QTimer::singleShot(settleMs, music, [&] {
-            std::printf("warm_at_play %d\n", mediaModuleLoaded() ? 1 : 0);
+            std::printf("warm_at_play %d\n", mediaEngineWarm() ? 1 : 0);
+            lateness.start();
             playNs = bench::monotonicNs();
             playButton->click();
             std::printf("click_ns %lld\n", static_cast<long long>(bench::monotonicNs() - playNs));
-            if (!watchSink(music, probe)) {
-                std::fprintf(stderr, "no video sink to watch (module loaded: %d)\n",
-                             mediaModuleLoaded() ? 1 : 0);
-                QApplication::exit(1);
-            }
+            if (!watchSink(music, probe)) watch.start(1);
         });
     });
-    QTimer::singleShot(settleMs + 20000, &app, [] {
+    QTimer::singleShot(settleMs + 20000, app.get(), [] {
         std::fprintf(stderr, "no video frame within 20 s of the click\n");
         QApplication::exit(1);
     });
     if (QApplication::exec() == 0 && probe.firstNs > 0) {
         std::printf("first_frame_ns %lld\n", static_cast<long long>(probe.firstNs - playNs));
+        std::printf("blocked_ms %.1f\n", lateness.worst());
         result = 0;
     }
     std::fflush(stdout);

@@ -11,9 +11,9 @@
 #include "BenchSupport.h"
 #include "ClientMain.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
 #include "platform/BrowserControl.h"
@@ -53,11 +53,7 @@ public slots:
 int main(int argc, char *argv[])
 {
     const int settleMs = qEnvironmentVariableIntValue("BENCH_SETTLE_MS");
-    startFontWarmUp();
-    chooseMediaBackend();
-    prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
 
     const std::unique_ptr<Client> client = bench::clientFromArguments(QApplication::arguments());
     if (!client) return 2;
@@ -122,7 +118,7 @@ int main(int argc, char *argv[])
             });
         });
     });
-    QTimer::singleShot(settleMs + 60000, &app, [] {
+    QTimer::singleShot(settleMs + 60000, app.get(), [] {
         std::fprintf(stderr, "the pages did not load within 60 s\n");
         QApplication::exit(1);
     });

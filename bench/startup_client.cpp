@@ -9,12 +9,11 @@
 #include "BenchSupport.h"
 #include "ClientMain.h"
 
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/CommandLine.h"
-#include "app/Fonts.h"
 #include "app/Startup.h"
 #include "core/AppContext.h"
-#include "platform/BrowserControl.h"
 #include "platform/CredentialStore.h"
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
@@ -35,11 +34,7 @@ int main(int argc, char *argv[])
     const qint64 t0 = qEnvironmentVariableIsSet("BENCH_T0_NS")
                           ? qEnvironmentVariable("BENCH_T0_NS").toLongLong()
                           : mainNs;
-    startFontWarmUp();
-    chooseMediaBackend();
-    prepareBrowserEngine();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("siteclient"));
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv);
     const qint64 appNs = bench::monotonicNs();
 
     const std::unique_ptr<Client> client = bench::clientFromArguments(QApplication::arguments());
@@ -94,7 +89,7 @@ int main(int argc, char *argv[])
         QApplication::exit(result);
     });
     // The offscreen platform paints every shown window; ten seconds without a paint is a fault.
-    QTimer::singleShot(10000, &app, [] {
+    QTimer::singleShot(10000, app.get(), [] {
         std::fprintf(stderr, "the TV player was not painted within 10 s\n");
         QApplication::exit(1);
     });

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <iterator>
 
 namespace demo {
 
@@ -106,7 +107,11 @@ const OtherServer kOtherServers[] = {
     {"http://127.0.0.3:6818", {"港口灯火", "山间溪流", "稻田四季", "星空延时", nullptr, nullptr}},
 };
 
-const char *const kVideos[] = {"demo-testcard.mp4", "demo-colourbars.mp4", "demo-mandelbrot.mp4"};
+// The last one has its index (moov) after the media data, as many encoders write it: a player
+// asks the server for the file's end before it can play its start.
+const char *const kVideos[] = {"demo-testcard.mp4", "demo-colourbars.mp4", "demo-mandelbrot.mp4",
+                               "demo-index-at-end.mp4"};
+constexpr int kVideoCount = int(std::size(kVideos));
 const char *const kSongs[] = {"demo-tone-c.mp3", "demo-tone-g.mp3"};
 
 QString sizeText(int i)
@@ -142,7 +147,7 @@ QList<Article> demoArticles()
             Article a;
             a.classId = theme.pid;
             a.title = u(place) + u(theme.name);
-            a.defaultPic = u(kVideos[n % 3]);
+            a.defaultPic = u(kVideos[n % kVideoCount]);
             a.serverIp = tv;
             a.authorName = sizeText(n);
             rows << a;
@@ -164,7 +169,7 @@ QList<Article> demoArticles()
             Article a;
             a.classId = 101;
             a.title = u(title);
-            a.defaultPic = u(kVideos[n % 3]);
+            a.defaultPic = u(kVideos[n % kVideoCount]);
             a.serverIp = u(server.serverIp);
             a.authorName = sizeText(n);
             rows << a;
@@ -252,7 +257,7 @@ void writeCatalogue(const QString &path, int extraArticles)
         Article a;
         a.classId = 101 + i % 4;
         a.title = QStringLiteral("批量视频 %1").arg(i + 1, 7, 10, QLatin1Char('0'));
-        a.defaultPic = u(kVideos[i % 3]);
+        a.defaultPic = u(kVideos[i % kVideoCount]);
         a.serverIp = base;
         a.updateTime = stamp(bulkNewest.addSecs(-qint64(i) * 60));
         a.authorName = QStringLiteral("1.0MB");
@@ -323,8 +328,8 @@ void writeServerData(const QString &path)
     int n = 0;
     const auto video = [&](int pid, const QString &pname, const QVariant &title9,
                            const QVariant &title19, const QString &idKey, const QVariant &pidKey) {
-        db.exec(insertVideo, {pid, pname, u(kVideos[n % 3]), sizeText(n), stamp(when), title9,
-                              title19, idKey, pidKey});
+        db.exec(insertVideo, {pid, pname, u(kVideos[n % kVideoCount]), sizeText(n), stamp(when),
+                              title9, title19, idKey, pidKey});
         when = when.addSecs(-(3 * 86400 + 5 * 3600));
         ++n;
     };

@@ -8,10 +8,10 @@
 // with a note. Message boxes are printed instead of shown, so nothing waits for a click; a
 // question is answered Cancel, or OK with --yes. scripts/screenshots.sh runs it.
 
-#include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/SiteWindow.h"
+#include "app/Application.h"
 #include "app/Client.h"
 #include "app/Startup.h"
 
@@ -69,9 +69,7 @@ QPixmap picture(QWidget *w)
 
 int main(int argc, char *argv[])
 {
-    site::chooseMediaBackend();
-    site::prepareBrowserEngine();
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = site::makeApplication(argc, argv);
     QStringList names;
     QString out = QStringLiteral("docs");
     QStringList passed = {QStringLiteral("siteclient")};

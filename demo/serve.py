@@ -4,7 +4,10 @@
     python3 demo/serve.py ROOT [--bind 127.0.0.1] [--port 6818] [--optional-port 80]
 
 Serves the files under ROOT (the generated site's www folder). ".asp" pages are plain HTML files.
-Byte ranges are honoured so that the media player can seek. Every --bind address must be a
+Byte ranges are answered as the site's web server answers them (206 with one range or several,
+416 when none can be served, If-Range honoured), on connections kept open, so that the media
+player can seek and can read a clip whose index is at its end. --port 0 takes a port the system
+chooses; the address line printed names it. Every --bind address must be a
 loopback address (127.0.0.0/8); anything else is refused. The first address and the first --port
 must be free; an --optional-port or a further address that cannot be bound is skipped with a note.
 """
@@ -18,10 +21,40 @@ import re
 import sys
 import threading
 
-RANGE = re.compile(r"bytes=(\d*)-(\d*)$")
+RANGE_SPEC = re.compile(r"^(\d*)-(\d*)$")
+
+
+def wanted_ranges(header, size):
+    """The byte ranges a Range header asks for, as (first, last) pairs within a file of that
+    size: None when the header is to be ignored (not bytes, or not well formed), [] when no
+    range can be satisfied."""
+    unit, _, specs = header.partition("=")
+    if unit.strip().lower() != "bytes" or not specs.strip():
+        return None
+    ranges = []
+    for spec in specs.split(","):
+        match = RANGE_SPEC.match(spec.strip())
+        if not match or not (match.group(1) or match.group(2)):
+            return None
+        if match.group(1):
+            first = int(match.group(1))
+            last = int(match.group(2)) if match.group(2) else size - 1
+            if match.group(2) and last < first:
+                return None
+        else:  # the last N bytes
+            first = max(0, size - int(match.group(2)))
+            last = size - 1
+            if int(match.group(2)) == 0:
+                continue
+        if first < size:
+            ranges.append((first, min(last, size - 1)))
+    return ranges
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # As the site's web server: connections are kept open between requests, and every file
+    # answer carries its validators and "Accept-Ranges: bytes".
+    protocol_version = "HTTP/1.1"
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".asp": "text/html; charset=utf-8",
@@ -32,53 +65,83 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def send_head(self):
         path = self.translate_path(self.path)
+        if self.path.endswith("/") or not os.path.isfile(path):
+            return super().send_head()
+        try:
+            f = open(path, "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        stat = os.fstat(f.fileno())
+        size = stat.st_size
+        etag = '"%x-%x"' % (stat.st_mtime_ns, size)
+        modified = self.date_time_string(int(stat.st_mtime))
+        ranges = None
         wanted = self.headers.get("Range")
-        if not wanted or not os.path.isfile(path):
-            return super().send_head()
-        size = os.path.getsize(path)
-        match = RANGE.match(wanted.strip())
-        if not match or (not match.group(1) and not match.group(2)):
-            return super().send_head()
-        if match.group(1):
-            start = int(match.group(1))
-            end = int(match.group(2)) if match.group(2) else size - 1
-        else:  # the last N bytes
-            start = max(0, size - int(match.group(2)))
-            end = size - 1
-        end = min(end, size - 1)
-        if start > end:
+        if wanted:
+            ranges = wanted_ranges(wanted, size)
+            # A range of another version of the file is not sent: the whole file is.
+            validator = self.headers.get("If-Range")
+            if validator and validator.strip() not in (etag, modified):
+                ranges = None
+        self._parts = None
+        if ranges == []:
+            f.close()
             self.send_response(416)
             self.send_header("Content-Range", "bytes */%d" % size)
             self.send_header("Content-Length", "0")
             self.end_headers()
             return None
-        f = open(path, "rb")
-        f.seek(start)
-        self.send_response(206)
-        self.send_header("Content-Type", self.guess_type(path))
+        kind = self.guess_type(path)
+        if ranges is None:
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(size))
+            self._parts = [(0, size)]
+        elif len(ranges) == 1:
+            first, last = ranges[0]
+            self.send_response(206)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+            self.send_header("Content-Length", str(last - first + 1))
+            self._parts = [(first, last - first + 1)]
+        else:
+            boundary = "siteclient-%s" % etag.strip('"')
+            self._parts = []
+            length = 0
+            for first, last in ranges:
+                head = ("--%s\r\nContent-Type: %s\r\nContent-Range: bytes %d-%d/%d\r\n\r\n"
+                        % (boundary, kind, first, last, size)).encode("ascii")
+                self._parts += [head, (first, last - first + 1), b"\r\n"]
+                length += len(head) + last - first + 1 + 2
+            tail = ("--%s--\r\n" % boundary).encode("ascii")
+            self._parts.append(tail)
+            length += len(tail)
+            self.send_response(206)
+            self.send_header("Content-Type", "multipart/byteranges; boundary=%s" % boundary)
+            self.send_header("Content-Length", str(length))
         self.send_header("Accept-Ranges", "bytes")
-        self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, size))
-        self.send_header("Content-Length", str(end - start + 1))
+        self.send_header("Last-Modified", modified)
+        self.send_header("ETag", etag)
         self.end_headers()
-        self._remaining = end - start + 1
         return f
 
     def copyfile(self, source, outputfile):
-        remaining = getattr(self, "_remaining", None)
-        if remaining is None:
+        parts, self._parts = getattr(self, "_parts", None), None
+        if parts is None:
             return super().copyfile(source, outputfile)
-        self._remaining = None
-        while remaining > 0:
-            chunk = source.read(min(64 * 1024, remaining))
-            if not chunk:
-                break
-            outputfile.write(chunk)
-            remaining -= len(chunk)
-
-    def end_headers(self):
-        if not self.headers.get("Range"):
-            self.send_header("Accept-Ranges", "bytes")
-        super().end_headers()
+        for part in parts:
+            if isinstance(part, bytes):
+                outputfile.write(part)
+                continue
+            first, remaining = part
+            source.seek(first)
+            while remaining > 0:
+                chunk = source.read(min(64 * 1024, remaining))
+                if not chunk:
+                    break
+                outputfile.write(chunk)
+                remaining -= len(chunk)
 
     def log_message(self, format, *args):
         sys.stderr.write("%s %s\n" % (self.log_date_time_string(), format % args))

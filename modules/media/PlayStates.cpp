@@ -3,7 +3,7 @@
 namespace site {
 
 PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaStatus status,
-                 bool stoppedByUser)
+                       bool stoppedByUser)
 {
     switch (state) {
     case QMediaPlayer::PlayingState:
@@ -31,15 +31,14 @@ PlayState playStateFor(QMediaPlayer::PlaybackState state, QMediaPlayer::MediaSta
     return PlayState::Stopped;
 }
 
-QString serverFailureReason(int httpStatus, QNetworkReply::NetworkError error)
+QString serverFailureReason(int httpStatus)
 {
     if (httpStatus == 404 || httpStatus == 410)
         return QStringLiteral("服务器上没有这个文件（%1）").arg(httpStatus);
     if (httpStatus == 401 || httpStatus == 403)
         return QStringLiteral("服务器不让读这个文件（%1）").arg(httpStatus);
     if (httpStatus >= 300) return QStringLiteral("服务器没有给出这个文件（%1）").arg(httpStatus);
-    Q_UNUSED(error)
-    // No answer at all: refused, no such host, timed out or cut off.
+    // No answer at all.
     return QStringLiteral("连不上服务器");
 }
 

@@ -31,6 +31,11 @@ bool mediaModuleLoaded()
     return g_engine != nullptr;
 }
 
+bool mediaEngineWarm()
+{
+    return g_engine && g_warmed && g_engine->isPrepared();
+}
+
 void warmMediaEngine()
 {
     if (g_warmed) return;

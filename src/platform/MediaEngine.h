@@ -66,9 +66,11 @@ public:
     virtual ~MediaEngine() = default;
     virtual std::unique_ptr<MediaBackend> createBackend(QWidget *parent, MediaEvents &events) = 0;
     // Gets ready ahead of the first title what it would otherwise wait for (the media
-    // framework, its plugins), without holding the interface thread for long. Called at most
-    // once, when the client has nothing else to do.
+    // framework, its plugins), without holding the interface thread. Called at most once, when
+    // the client has nothing else to do.
     virtual void prepare() {}
+    // What prepare() began is done.
+    virtual bool isPrepared() const { return true; }
 };
 
 // A new backend in parent. The first call loads the module. Throws Failure when it cannot load.
@@ -76,6 +78,9 @@ std::unique_ptr<MediaBackend> createMediaBackend(QWidget *parent, MediaEvents &e
 
 // True once the module is loaded (tests, benchmarks).
 bool mediaModuleLoaded();
+
+// True once the module is loaded and warmed for the first title (tests, benchmarks).
+bool mediaEngineWarm();
 
 // Loads the module, if it is not yet, and has it prepare for the first title, so that the
 // title's own request is all that is left to wait for. A module that cannot load is left to

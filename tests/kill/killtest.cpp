@@ -4,6 +4,10 @@
 // The child says "<" before each write and ">" after it, so the test knows where each kill
 // landed; a temporary left behind shows the kill came in the middle of the file's write. Fewer
 // than a tenth of the kills there is a failure: the run tested little.
+// Half the kills come at a random moment; the other half are aimed: the test watches the folder
+// and kills the writer the moment its temporary shows, that is inside the replacing write. On a
+// busy machine the writer may still finish before the kill lands, so while fewer than a tenth
+// have landed in the middle of a write the test goes on with aimed kills, as many again at most.
 //
 //   killtest [KILLS]              KILLS per writer (default 150)
 //   killtest --writer KIND PATH   (the child) writes two contents in turn until killed
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -109,6 +114,33 @@ QStringList temporaries(const QString &kind, const QString &path)
     return left;
 }
 
+// The temporary the writer replaces the file through, while it is there; for the state store
+// not its lock, which is taken before the temporary is made. The file writers' temporary has a
+// known name (the file's, the writer's id): one look at it is quicker than reading the folder.
+bool temporaryShows(const QString &kind, const QString &path, qint64 writerId)
+{
+    if (kind != QLatin1String("state"))
+        return QFileInfo::exists(path + QLatin1Char('.') + QString::number(writerId) +
+                                 QStringLiteral(".sitetmp"));
+    for (const QString &name : temporaries(kind, path)) {
+        if (!name.endsWith(QLatin1String(".lock"))) return true;
+    }
+    return false;
+}
+
+// Kills the writer the moment its temporary shows. False when none showed within a while (the
+// writer is killed all the same).
+bool killInsideWrite(QProcess &writer, const QString &kind, const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool seen = false;
+    while (!seen && waited.elapsed() < 30000)
+        seen = temporaryShows(kind, path, writer.processId());
+    writer.kill();
+    return seen;
+}
+
 // Whether the file is the old one or the new one, whole.
 bool isOldOrNew(const QString &kind, const QString &path, const QByteArray (&oldOrNew)[2])
 {
@@ -143,8 +175,10 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
     write(kind, path, false);
     const QByteArray oldOrNew[2] = {bytesOf(kind, false), bytesOf(kind, true)};
     // Inside a write by the writer's marks; in the middle of one when its temporary was left.
-    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0;
-    for (int i = 0; i < kills; ++i) {
+    int faults = 0, temporariesLeft = 0, insideWrites = 0, midWrites = 0, aimed = 0;
+    // Past the given kills, aimed ones only while too few have landed in the middle of a write.
+    int i = 0;
+    for (; i < kills || (midWrites * 10 < kills && i < 2 * kills); ++i) {
         QProcess writer;
         writer.start(program, {QStringLiteral("--writer"), kind, path});
         // Its first write has begun: from there on the kill lands anywhere in the loop.
@@ -152,8 +186,15 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
             std::fprintf(stderr, "killtest: the writer does not start writing\n");
             return 1;
         }
-        QThread::usleep(random.bounded(0, 20000));
-        writer.kill();
+        if (i < kills && random.bounded(2) == 0) {
+            QThread::usleep(random.bounded(0, 20000));
+            writer.kill();
+        } else if (killInsideWrite(writer, kind, path)) {
+            ++aimed;
+        } else {
+            std::fprintf(stderr, "killtest: %s kill %d: no temporary showed\n", qPrintable(kind),
+                         i);
+        }
         writer.waitForFinished();
         if (writer.readAllStandardOutput().endsWith('<')) ++insideWrites;
 
@@ -195,13 +236,18 @@ int killWriter(const QString &kind, int kills, const QString &program, QRandomGe
                          qPrintable(stays.join(QLatin1Char(' '))));
         }
     }
-    std::printf("killtest: %s: %d kills, %d inside a write, %d in the middle of one (%d "
-                "temporaries left, cleared), %d faults\n",
-                qPrintable(kind), kills, insideWrites, midWrites, temporariesLeft, faults);
+    std::printf("killtest: %s: %d kills (%d aimed at a temporary seen, %d past the %d given), %d "
+                "inside a write, %d in the middle of one (%d temporaries left, cleared), %d "
+                "faults\n",
+                qPrintable(kind), i, aimed, i - kills, kills, insideWrites, midWrites,
+                temporariesLeft, faults);
+    std::fflush(stdout);
     if (midWrites * 10 < kills) {
         ++faults;
-        std::fprintf(stderr, "killtest: %s: only %d of %d kills landed in the middle of a write\n",
-                     qPrintable(kind), midWrites, kills);
+        std::fprintf(stderr,
+                     "killtest: %s: only %d of %d kills landed in the middle of a write (a "
+                     "tenth of %d wanted)\n",
+                     qPrintable(kind), midWrites, i, kills);
     }
     return faults;
 }

@@ -1,6 +1,8 @@
 // The client warms the media engine once its first window has painted: the module and the media
 // framework's plugins are loaded while the user looks at the list, and the first title played
-// afterwards still plays.
+// afterwards still plays. The warm-up holds the dynamic loader's and the framework's locks, which
+// the interface may need too: it never runs at idle priority, where a busy machine would leave
+// it, and whoever waits for those locks, without a processor for seconds.
 #include "app/Startup.h"
 #include "app/Windows.h"
 #include "platform/MediaEngine.h"
@@ -9,11 +11,16 @@
 #include "support/Fixtures.h"
 #include "support/MediaServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
 #endif
 
 using namespace site;
@@ -39,6 +46,25 @@ bool multimediaLoaded()
     return mapped("libQt6Multimedia");
 }
 #endif
+
+// The names of this process's media threads that run at idle priority (SCHED_IDLE on Linux,
+// where Qt puts a thread started at QThread::IdlePriority).
+QStringList idleMediaThreads()
+{
+    QStringList idle;
+#ifdef Q_OS_LINUX
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly)) continue;
+        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        if (name.startsWith(QLatin1String("media")) &&
+            sched_getscheduler(tid.toInt()) == SCHED_IDLE)
+            idle << name;
+    }
+#endif
+    return idle;
+}
 
 } // namespace
 
@@ -68,6 +94,15 @@ private slots:
         QVERIFY(!mediaModuleLoaded());
         QVERIFY(!multimediaLoaded());
 
+        // The media threads' priority, looked at every few milliseconds while they warm up.
+        QStringList idle;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&idle] {
+            for (const QString &name : idleMediaThreads())
+                if (!idle.contains(name)) idle << name;
+        });
+        watch.start(5);
+
         // Then, with no title played, the module and the framework's container and decoder
         // plugins come in (on Windows the framework is the system's Media Foundation).
         QTRY_VERIFY_WITH_TIMEOUT(mediaModuleLoaded(), 10000);
@@ -75,6 +110,7 @@ private slots:
 #ifndef Q_OS_WIN
         QTRY_VERIFY_WITH_TIMEOUT(mapped("libgstisomp4") && mapped("libgstlibav"), 20000);
 #endif
+
         QVERIFY(server.requests.isEmpty());
         QVERIFY(music->findChild<QWidget *>(QStringLiteral("screen")));
         QVERIFY(t.dialogs.shown.isEmpty());
@@ -85,6 +121,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(music->player().playState(), PlayState::Playing, 10000);
         QVERIFY(music->player().errorText().isEmpty());
         QVERIFY(server.requests.contains(QStringLiteral("/tv_iis_tessavane_com/first.mp4")));
+        watch.stop();
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join(QLatin1String(", "))));
     }
 };
 

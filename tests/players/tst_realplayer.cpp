@@ -79,29 +79,19 @@ private slots:
     void failureReasons_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("networkError");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not found") << 404 << int(QNetworkReply::ContentNotFoundError)
-                                   << QStringLiteral("服务器上没有这个文件（404）");
-        QTest::newRow("gone") << 410 << int(QNetworkReply::ContentGoneError)
-                              << QStringLiteral("服务器上没有这个文件（410）");
-        QTest::newRow("forbidden") << 403 << int(QNetworkReply::ContentAccessDenied)
-                                   << QStringLiteral("服务器不让读这个文件（403）");
-        QTest::newRow("server error") << 500 << int(QNetworkReply::InternalServerError)
-                                      << QStringLiteral("服务器没有给出这个文件（500）");
-        QTest::newRow("refused") << 0 << int(QNetworkReply::ConnectionRefusedError)
-                                 << QStringLiteral("连不上服务器");
-        QTest::newRow("no such host")
-            << 0 << int(QNetworkReply::HostNotFoundError) << QStringLiteral("连不上服务器");
-        QTest::newRow("timed out")
-            << 0 << int(QNetworkReply::OperationCanceledError) << QStringLiteral("连不上服务器");
+        QTest::newRow("not found") << 404 << QStringLiteral("服务器上没有这个文件（404）");
+        QTest::newRow("gone") << 410 << QStringLiteral("服务器上没有这个文件（410）");
+        QTest::newRow("forbidden") << 403 << QStringLiteral("服务器不让读这个文件（403）");
+        QTest::newRow("server error") << 500 << QStringLiteral("服务器没有给出这个文件（500）");
+        // Refused, no such host, timed out or cut off: no status at all.
+        QTest::newRow("no answer") << 0 << QStringLiteral("连不上服务器");
     }
     void failureReasons()
     {
         QFETCH(int, status);
-        QFETCH(int, networkError);
         QFETCH(QString, reason);
-        QCOMPARE(serverFailureReason(status, QNetworkReply::NetworkError(networkError)), reason);
+        QCOMPARE(serverFailureReason(status), reason);
     }
 
     void playerFailureReasons()
