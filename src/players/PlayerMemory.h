@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QCheckBox;
-
 namespace site {
 
 class DataControl;
@@ -17,8 +15,8 @@ class PlayerMemory
 public:
     PlayerMemory(StateStore &store, const QString &window);
 
-    void restore(MediaPlayer &player, QCheckBox *repeat) const;
-    void save(const MediaPlayer &player, const QCheckBox *repeat);
+    void restore(MediaPlayer &player, bool &repeat) const;
+    void save(const MediaPlayer &player, bool repeat);
     void rememberPlayed(const QString &key);
     // Makes the entry played last current when the list shows it, without playing it. Only the
     // rows the list has fetched so far are searched: a long list is not read to its end.

@@ -11,7 +11,6 @@
 
 class QPushButton;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QHBoxLayout;
 class QTimer;
@@ -24,12 +23,13 @@ class DataControl;
 class DataGrid;
 class DeadEntryGuard;
 class PlayerControls;
+class StatusLine;
 
 // The layout the TV-style player windows share around the player core: the player with the
 // status lines and the play row, the grid with its buttons, and the featured column with its
 // upload button. A window adds its own lists, the play address and labels of its rows, and its
 // captions.
-class PlayerWindow : public SiteWindow, public PlayerForm
+class PlayerWindow : public SiteWindow
 {
     Q_OBJECT
 
@@ -47,18 +47,22 @@ public:
     void onTimer() { m_core->tick(); }
     virtual void onFeaturedClicked(int index) = 0;
 
-    DataControl &dataControl() { return *m_data; }
+    PlayerCore &core() { return *m_core; }
+    DataControl &dataControl() { return m_core->dataControl(); }
     DataGrid &grid() { return *m_grid; }
-    MediaPlayer &player() { return *m_player; }
-    QTimer *timer() const { return m_timer; }
-    PlayerControls &controls() { return m_core->controls(); }
-    const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
+    MediaPlayer &player() { return m_core->player(); }
+    QTimer *timer() const { return m_core->timer(); }
     DeadEntryGuard &deadEntries() { return m_core->deadEntries(); }
     int featuredCount() const { return int(m_featuredButtons.size()); }
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 
 protected:
     AppContext &ctx() const { return m_ctx; }
+
+    // The address the current row plays from. Throws when a value it needs is missing.
+    virtual QString playAddress() const = 0;
+    // Shows the row that has just been put into the player (labels, captions).
+    virtual void showPlayedRow() = 0;
 
     // M1: the data control gets the connection string and record source, the grid is bound
     // (column 0 to titleField, column 1 to timeField unless empty) and the control refreshed.
@@ -114,16 +118,13 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
-    // The core's parts, at hand.
-    MediaPlayer *m_player = nullptr;
-    DataControl *m_data = nullptr;
-    QTimer *m_timer = nullptr;
+    std::unique_ptr<PlayerControls> m_controls;
 
     DataGrid *m_grid = nullptr;
     QPushButton *m_playButton = nullptr;
     QCheckBox *m_repeatCheck = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QLabel *m_detailLabel = nullptr;
+    StatusLine *m_statusLine = nullptr;
+    StatusLine *m_detailLine = nullptr;
     QLineEdit *m_infoText = nullptr;
     QPushButton *m_uploadButton = nullptr;
     std::vector<QPushButton *> m_featuredButtons;

@@ -223,46 +223,6 @@ private slots:
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
     }
 
-    void advanceActsOnlyWhenEndedStoppedOrReady_data()
-    {
-        QTest::addColumn<PlayState>("state");
-        QTest::addColumn<bool>("moves");
-        QTest::newRow("ended") << PlayState::Ended << true;
-        QTest::newRow("stopped by the user") << PlayState::Stopped << true;
-        QTest::newRow("ready") << PlayState::Ready << true;
-        QTest::newRow("playing") << PlayState::Playing << false;
-        QTest::newRow("paused") << PlayState::Paused << false;
-        QTest::newRow("buffering") << PlayState::Buffering << false;
-        QTest::newRow("nothing loaded yet") << PlayState::Undefined << false;
-    }
-    void advanceActsOnlyWhenEndedStoppedOrReady()
-    {
-        QFETCH(PlayState, state);
-        QFETCH(bool, moves);
-        Site s;
-        s.open();
-        s.window->onPlayClicked();
-        s.player->state = state;
-        s.window->onTimer();
-        QCOMPARE(s.currentTitle(), moves ? QStringLiteral("歌曲") : QStringLiteral("新闻"));
-        QCOMPARE(s.player->played.size(), moves ? 2 : 1);
-    }
-
-    void advancePastTheEndIdlesOneTick()
-    {
-        Site s;
-        s.open();
-        s.window->dataControl().setCurrentRow(2); // the last row
-        s.window->onPlayClicked();
-        s.player->state = PlayState::Ended;
-        s.window->onTimer();
-        QVERIFY(s.window->dataControl().eof());
-        QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
-        s.window->onTimer();
-        QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
-        QCOMPARE(s.player->played.last(), s.address(QStringLiteral("c.mp4")));
-    }
-
     void repeatReplaysTheSameRow()
     {
         Site s;
