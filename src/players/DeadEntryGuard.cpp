@@ -10,9 +10,6 @@ namespace site {
 
 namespace {
 
-constexpr qint64 kFirstWait = 30 * 1000;
-constexpr qint64 kLongestWait = 5 * 60 * 1000;
-
 qint64 steadyNow()
 {
     static QElapsedTimer clock = [] {
@@ -23,12 +20,9 @@ qint64 steadyNow()
     return clock.elapsed();
 }
 
-QString duration(qint64 ms)
+QString seconds(qint64 ms)
 {
-    const qint64 s = (ms + 999) / 1000;
-    if (s < 60) return QStringLiteral("%1 秒").arg(s);
-    if (s % 60 == 0) return QStringLiteral("%1 分钟").arg(s / 60);
-    return QStringLiteral("%1 分 %2 秒").arg(s / 60).arg(s % 60);
+    return QStringLiteral("%1 秒").arg((ms + 999) / 1000);
 }
 
 } // namespace
@@ -78,9 +72,7 @@ void DeadEntryGuard::dead()
         m_retryAt = -1;
         return;
     }
-    // 30 s after the fifth, twice as long after each further one, 5 minutes at most.
-    const int doublings = std::min(m_dead - kLimit, 10);
-    m_retryAt = m_now() + std::min(kFirstWait << doublings, kLongestWait);
+    m_retryAt = m_now() + kRetryWait;
 }
 
 void DeadEntryGuard::alive()
@@ -111,7 +103,7 @@ QString DeadEntryGuard::waitingText(int dead, const QString &reason, qint64 unti
 {
     return QStringLiteral("已暂停自动播放：连续 %1 个标题无法播放（最后一个：%2），%3后试下一个")
         .arg(dead)
-        .arg(reason, duration(untilRetry));
+        .arg(reason, seconds(untilRetry));
 }
 
 } // namespace site

@@ -10,12 +10,13 @@ class MediaPlayer;
 // Keeps the automatic advance from running through a list of titles that cannot be played.
 // A title that fails before it really played counts as dead whenever its failure arrives; a
 // title that plays starts the count afresh. After kLimit dead titles in a row the advance waits
-// and tries the next title after 30 s, then 60 s, 120 s, and so on up to every 5 minutes, until
-// a title plays or the user plays.
+// and tries the next title every kRetryWait, until a title plays or the user plays: a try costs
+// one small request, and an unattended screen resumes soon after a short outage.
 class DeadEntryGuard
 {
 public:
     static constexpr int kLimit = 5;
+    static constexpr qint64 kRetryWait = 10 * 1000;
 
     explicit DeadEntryGuard(const MediaPlayer &player);
 

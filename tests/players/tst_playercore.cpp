@@ -321,9 +321,9 @@ private slots:
         QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit);
     }
 
-    // After five dead titles the advance waits and tries the next title after 30 s, 60 s,
-    // 120 s, and then at most every 5 minutes, saying when; a title that plays ends the waiting.
-    void aDeadListIsTriedAgainLessAndLessOften()
+    // After five dead titles the advance waits and tries the next title every 10 s, saying how
+    // long it still waits; a title that plays ends the waiting.
+    void aDeadListIsTriedAgainEveryTenSeconds()
     {
         Core c(3);
         c.make();
@@ -332,7 +332,7 @@ private slots:
         const qint64 start = c.now;
         QList<qint64> tries; // seconds after the first play
         int seen = 1;
-        for (int second = 0; second < 1400; ++second) {
+        for (int second = 0; second < 100; ++second) {
             if (c.player->played.size() > seen) {
                 seen = c.player->played.size();
                 tries << (c.now - start) / 1000;
@@ -342,20 +342,19 @@ private slots:
             if (second == 5)
                 QCOMPARE(c.core->reason(),
                          QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
-                                        "（最后一个：连不上服务器），30 秒后试下一个"));
-            if (second == 15)
+                                        "（最后一个：连不上服务器），10 秒后试下一个"));
+            if (second == 10)
                 QCOMPARE(c.core->reason(),
                          QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
-                                        "（最后一个：连不上服务器），20 秒后试下一个"));
+                                        "（最后一个：连不上服务器），5 秒后试下一个"));
             c.second();
         }
         // Four titles a second apart (the list has three rows, and one tick passes its end),
-        // then 30 s, 60 s, 120 s, 240 s and 300 s apart; a try that falls on the tick past the
-        // end plays at the next.
-        QCOMPARE(tries, (QList<qint64>{1, 2, 4, 5, 35, 96, 216, 456, 757, 1057, 1357}));
-        QCOMPARE(c.core->reason(),
-                 QStringLiteral("已暂停自动播放：连续 12 个标题无法播放"
-                                "（最后一个：连不上服务器），4 分 17 秒后试下一个"));
+        // then 10 s after each failure; a try that falls on the tick past the end plays at the
+        // next.
+        QCOMPARE(tries, (QList<qint64>{1, 2, 4, 5, 15, 26, 36, 46, 57, 67, 77, 88, 98}));
+        QCOMPARE(c.core->reason(), QStringLiteral("已暂停自动播放：连续 14 个标题无法播放"
+                                                  "（最后一个：连不上服务器），8 秒后试下一个"));
 
         // The next try plays: the waiting ends and the advance runs as before.
         while (c.player->played.size() == seen)
@@ -366,8 +365,9 @@ private slots:
         QCOMPARE(c.core->deadEntries().deadInARow(), 0);
         QCOMPARE(c.core->reason(), QString());
         c.player->state = PlayState::Ended;
+        c.second(); // past the end of the list
         c.second();
-        QCOMPARE(c.player->played.size(), seen + 2);
+        QCOMPARE(c.playedRows().mid(seen - 1), (QList<int>{1, 2, 0}));
         QVERIFY(c.t.dialogs.shown.isEmpty());
     }
 
