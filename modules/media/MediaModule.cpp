@@ -136,6 +136,10 @@ public:
         m_audio->setVolume(static_cast<float>(percent) / 100.0f);
     }
     qint64 position() const override { return m_player->position(); }
+    int bufferProgress() const override
+    {
+        return static_cast<int>(m_player->bufferProgress() * 100.0f);
+    }
     void setPosition(qint64 ms) override { m_player->setPosition(ms); }
     qint64 duration() const override { return m_player->duration(); }
     bool isSeekable() const override { return m_player->isSeekable(); }

@@ -47,6 +47,7 @@ bool DeadEntryGuard::mayAdvance()
 void DeadEntryGuard::played()
 {
     m_judged = false;
+    m_stillSince = -1;
     // The try that was due is under way: its title's failure sets the next wait.
     if (m_retryAt >= 0 && m_now() >= m_retryAt) m_retryAt = -1;
 }
@@ -63,6 +64,31 @@ void DeadEntryGuard::failed()
 void DeadEntryGuard::refused()
 {
     if (!m_judged) dead();
+}
+
+bool DeadEntryGuard::stalled()
+{
+    const PlayState state = m_player.playState();
+    if (state != PlayState::Playing && state != PlayState::Buffering &&
+        state != PlayState::Transitioning) {
+        m_stillSince = -1;
+        return false;
+    }
+    const qint64 at = m_player.position();
+    const int buffer = m_player.bufferProgress();
+    // A buffer that fills is progress too; one that empties is not, but the next fill is.
+    if (m_stillSince < 0 || at != m_stillAt || buffer > m_stillBuffer) {
+        m_stillSince = m_now();
+        m_stillAt = at;
+        m_stillBuffer = buffer;
+        return false;
+    }
+    m_stillBuffer = buffer;
+    if (m_now() - m_stillSince < kStallTime) return false;
+    m_stillSince = -1;
+    m_judged = false;
+    dead();
+    return true;
 }
 
 void DeadEntryGuard::dead()
@@ -92,6 +118,11 @@ void DeadEntryGuard::reset()
 qint64 DeadEntryGuard::untilRetry() const
 {
     return waiting() ? std::max<qint64>(0, m_retryAt - m_now()) : 0;
+}
+
+QString DeadEntryGuard::stallReason()
+{
+    return QStringLiteral("播放没有进展");
 }
 
 QString DeadEntryGuard::deadText(const QString &reason)

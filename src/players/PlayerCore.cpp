@@ -30,7 +30,7 @@ PlayerCore::PlayerCore(AppContext &ctx, const QString &name, std::unique_ptr<Med
         // Counted when it arrives, however late: a title that never really played is dead.
         m_deadEntries->failed();
         m_lastReason = reason;
-        m_reason = DeadEntryGuard::deadText(reason);
+        setReason(DeadEntryGuard::deadText(reason));
         showReason();
         noteState();
     });
@@ -93,10 +93,10 @@ void PlayerCore::playAddress()
     if (!isWebAddress(address)) {
         m_deadEntries->refused();
         m_lastReason = refusedAddressText(address);
-        m_reason = m_lastReason;
+        setReason(m_lastReason);
         return;
     }
-    step([&] { m_player->setUrl(address); });
+    if (step([&] { m_player->setUrl(address); })) ++m_titles;
 }
 
 void PlayerCore::showReason()
@@ -109,6 +109,12 @@ void PlayerCore::showReason()
     if (shown == m_shownReason) return;
     m_shownReason = shown;
     emit reasonChanged(shown);
+}
+
+void PlayerCore::setReason(const QString &reason)
+{
+    m_reason = reason;
+    m_titlesAtReason = m_titles;
 }
 
 void PlayerCore::noteTitle(const QString &title)
@@ -127,6 +133,7 @@ void PlayerCore::noteState()
 
 void PlayerCore::playedOutsideList(const QString &title)
 {
+    ++m_titles;
     m_deadEntries->reset();
     m_deadEntries->played();
     noteTitle(title);
@@ -144,8 +151,19 @@ void PlayerCore::playFromAdvance()
 void PlayerCore::tick()
 {
     noteState();
+    if (m_deadEntries->stalled()) {
+        // A title that stands still while it should play is dead like one that failed; it is
+        // stopped, so that the advance and its waits go on.
+        m_lastReason = DeadEntryGuard::stallReason();
+        setReason(DeadEntryGuard::deadText(m_lastReason));
+        m_player->stop();
+        noteState();
+    }
     const bool mayAdvance = m_deadEntries->mayAdvance();
-    if (!m_reason.isEmpty() && m_player->titlePlayed()) m_reason.clear();
+    // The reason goes once a title that went in after it plays: the one it was about may
+    // have played before it failed, or be one that never went in.
+    if (!m_reason.isEmpty() && m_titles > m_titlesAtReason && m_player->titlePlayed())
+        m_reason.clear();
     showReason();
     if (mayAdvance) m_advance->tick();
 }

@@ -98,6 +98,8 @@ private:
     void playAddress();
     // The list shown has rows: the first list makes the entry played last current again.
     void listShown();
+    // Why the title in the player, or the one that could not go in, is not played.
+    void setReason(const QString &reason);
     void noteTitle(const QString &title);
     void noteState();
     void showReason();
@@ -117,9 +119,12 @@ private:
     bool m_advancing = false;
     bool m_firstListShown = false;
     PlayState m_state = PlayState::Undefined;
-    QString m_reason;      // shown until a title plays
+    QString m_reason;      // shown until a title put into the player after it plays
     QString m_lastReason;  // why the last title failed
     QString m_shownReason; // what reasonChanged said last
+    // Titles put into the player, counted, and how many there were when the reason came.
+    quint64 m_titles = 0;
+    quint64 m_titlesAtReason = 0;
 };
 
 } // namespace site

@@ -428,6 +428,96 @@ private slots:
         QCOMPARE(c.player->played.last(), c.player->played.at(plays + 1));
     }
 
+    // A title that stays at one position while it should be playing counts as dead after 15 s:
+    // it is stopped, the reason says so, and the advance goes on in the same tick.
+    void aTitleThatStandsStillIsJudged_data()
+    {
+        QTest::addColumn<PlayState>("state");
+        QTest::newRow("playing") << PlayState::Playing;
+        QTest::newRow("buffering") << PlayState::Buffering;
+        QTest::newRow("on its way") << PlayState::Transitioning;
+    }
+    void aTitleThatStandsStillIsJudged()
+    {
+        QFETCH(PlayState, state);
+        Core c(3);
+        c.make();
+        c.showList();
+        c.core->play();
+        c.player->progress(); // it moved once: that does not save it later
+        c.player->state = state;
+        c.second(); // the first tick that sees it stand still
+        for (int i = 0; i < 15; ++i) {
+            QCOMPARE(c.playedRows(), QList<int>{0});
+            c.second();
+        }
+        QCOMPARE(c.playedRows(), (QList<int>{0, 1}));
+        QCOMPARE(c.core->reason(), QStringLiteral("无法播放：播放没有进展"));
+        QCOMPARE(c.core->deadEntries().deadInARow(), 1);
+        QVERIFY(c.t.dialogs.shown.isEmpty());
+    }
+
+    // Progress holds the judgement off: a position that moves, a buffer that fills, a pause.
+    // Once the title stands still, it is judged 15 s later.
+    void progressHoldsTheJudgementOff_data()
+    {
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("position moves") << QStringLiteral("position");
+        QTest::newRow("buffer fills") << QStringLiteral("buffer");
+        QTest::newRow("paused") << QStringLiteral("paused");
+    }
+    void progressHoldsTheJudgementOff()
+    {
+        QFETCH(QString, progress);
+        Core c(3);
+        c.make();
+        c.showList();
+        c.core->play();
+        c.player->state = PlayState::Buffering;
+        for (int i = 0; i < 40; ++i) {
+            if (progress == QLatin1String("position"))
+                c.player->progress();
+            else if (progress == QLatin1String("buffer"))
+                c.player->bufferPercent = 5 * (i % 20); // fills, empties, fills again
+            else
+                c.player->state = PlayState::Paused;
+            c.second();
+        }
+        QCOMPARE(c.playedRows(), QList<int>{0});
+        QCOMPARE(c.core->reason(), QString());
+        c.player->state = PlayState::Playing;
+        for (int i = 0; i < 14; ++i) {
+            c.second();
+            QCOMPARE(c.playedRows(), QList<int>{0});
+        }
+        c.second();
+        c.second();
+        QCOMPARE(c.playedRows(), (QList<int>{0, 1}));
+        QCOMPARE(c.core->deadEntries().deadInARow(), 1);
+    }
+
+    // Titles that stand still count towards the five in a row: the advance then waits and
+    // tries again, as after titles that fail.
+    void titlesThatStandStillMakeTheAdvanceWait()
+    {
+        Core c(8);
+        c.make();
+        c.showList();
+        c.core->play();
+        for (int second = 0; second < 200 && !c.core->deadEntries().waiting(); ++second)
+            c.second();
+        QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit);
+        QCOMPARE(c.core->deadEntries().deadInARow(), DeadEntryGuard::kLimit);
+        QCOMPARE(c.core->reason(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
+                                                  "（最后一个：播放没有进展），10 秒后试下一个"));
+        QCOMPARE(c.player->state, PlayState::Stopped);
+        for (int i = 0; i < 9; ++i)
+            c.second();
+        QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit);
+        c.second();
+        QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit + 1);
+    }
+
     // An address from the catalogue that is no web address is refused, and said why.
     void anAddressThatIsNoWebAddressIsNotPlayed_data()
     {
