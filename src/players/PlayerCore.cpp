@@ -35,7 +35,7 @@ PlayerCore::PlayerCore(AppContext &ctx, const QString &name, std::unique_ptr<Med
         noteState();
     });
     m_memory = std::make_unique<PlayerMemory>(ctx.store, name);
-    m_memory->restore(*m_player, m_repeat);
+    m_memory->restore(*m_player);
     // Rows may arrive after the call that asked for them: a list shown is what the data
     // control says, whenever it says it.
     connect(m_data, &DataControl::refreshed, this, &PlayerCore::listShown);
@@ -45,7 +45,7 @@ PlayerCore::PlayerCore(AppContext &ctx, const QString &name, std::unique_ptr<Med
 PlayerCore::~PlayerCore()
 {
     m_player->setErrorHandler(nullptr);
-    m_memory->save(*m_player, m_repeat);
+    m_memory->save(*m_player);
 }
 
 bool PlayerCore::step(const std::function<void()> &fn, QString *why)

@@ -545,6 +545,25 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("marker"))));
     }
 
+    // The volume is kept for the next core of the same window; repeat always starts off.
+    void theVolumeIsKeptAndRepeatStartsOff()
+    {
+        Core c(2);
+        QTemporaryDir state;
+        const QString file = StateStore::fileNameIn(state.path());
+        c.t.ctx->store.open(file);
+        c.make();
+        QCOMPARE(c.player->volume(), 50);
+        c.player->setVolume(23);
+        c.core->setRepeat(true);
+        c.make();
+        QCOMPARE(c.player->volume(), 23);
+        QVERIFY(!c.core->repeat());
+        c.core.reset();
+        c.t.ctx->store.sync();
+        QVERIFY(!readFile(file).contains("repeat"));
+    }
+
     // The entry played last is current again, not played, in the first list shown after the
     // core is made; every later list starts at its first row. The list is shown when the data
     // control says so.
