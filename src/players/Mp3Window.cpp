@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
+#include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -248,7 +249,13 @@ void Mp3Window::onAllSongsChosen()
 QString Mp3Window::playAddress() const
 {
     m_rowAddress.clear();
-    m_rowAddress = musicSiteAddress() + QStringLiteral("/") +
+    QString site;
+    try {
+        site = musicSiteAddress();
+    } catch (const Failure &failure) {
+        throw Failure(QStringLiteral("读不到音乐网站的地址（%1）").arg(failure.message()));
+    }
+    m_rowAddress = site + QStringLiteral("/") +
                    displayText(m_core->dataControl().field(QStringLiteral("pics")));
     return m_rowAddress;
 }

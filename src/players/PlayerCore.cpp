@@ -86,7 +86,15 @@ void PlayerCore::play()
 void PlayerCore::playAddress()
 {
     QString address;
-    if (m_form.address) step([&] { address = m_form.address(); });
+    QString why;
+    if (m_form.address && !step([&] { address = m_form.address(); }, &why)) {
+        // The row's address cannot be had (a value missing, the catalogue out of reach): the
+        // title counts as dead like one that fails, and the status line says why.
+        m_deadEntries->refused();
+        m_lastReason = why;
+        setReason(DeadEntryGuard::deadText(why));
+        return;
+    }
     if (address.isNull()) return;
     // Only web addresses are played from the catalogue; a value that names anything else is
     // refused, and the step fails.

@@ -304,15 +304,16 @@ private slots:
         QCOMPARE(m.label(u"Label4"_s), u"b.mp3"_s);
     }
 
-    // When the address of a row cannot be had, the player keeps its title and the labels keep
-    // showing it: they never tell of a song that is not the one playing.
-    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere_data()
+    // When the address of a row cannot be had, the player keeps its title and the song's name
+    // keeps showing it: the labels never tell of a song that is not the one playing. The
+    // upload-time line says why the row does not play.
+    void aRowThatCannotBePlayedSaysWhyAndLeavesThePlayerAsItWas_data()
     {
         QTest::addColumn<bool>("catalogueGone");
         QTest::newRow("music link gone") << false;
         QTest::newRow("catalogue moved away") << true;
     }
-    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere()
+    void aRowThatCannotBePlayedSaysWhyAndLeavesThePlayerAsItWas()
     {
         QFETCH(bool, catalogueGone);
         Music m;
@@ -322,6 +323,7 @@ private slots:
         const QString b = m.song(u"music_tessavane_com/b.mp3"_s);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played, QStringList{b});
+        p.progress();
         p.state = PlayState::Ended;
 
         const QString away = m.s.cat.path() + u".away"_s;
@@ -336,7 +338,10 @@ private slots:
         QCOMPARE(p.url(), b);
         QCOMPARE(p.state, PlayState::Ended); // the old song is not played again
         QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
-        QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
+        const QString why = m.label(u"Label7"_s);
+        const QString prefix = u"无法播放：读不到音乐网站的地址（"_s;
+        QVERIFY2(why.startsWith(prefix) && why.size() > prefix.size() + 4, qPrintable(why));
+        QVERIFY(m.s.t.dialogs.shown.isEmpty());
 
         if (catalogueGone)
             QVERIFY(QFile::rename(away, m.s.cat.path()));
@@ -345,6 +350,10 @@ private slots:
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played.last(), m.song(u"music_tessavane_com/c.mp3"_s));
         QCOMPARE(m.label(u"Label4"_s), u"梁祝"_s);
+        // The reason goes once the song plays.
+        QCOMPARE(m.label(u"Label7"_s), why);
+        p.progress();
+        m.window->onTimer();
         QCOMPARE(m.label(u"Label7"_s), u"2024-05-02 20:00:00"_s);
     }
 

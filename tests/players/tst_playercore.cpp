@@ -60,6 +60,7 @@ struct Core
     }
     QString addressOfRow() const
     {
+        if (!addressFailure.isEmpty()) throw Failure(addressFailure);
         const DataControl &data = core->dataControl();
         return data.field(QStringLiteral("server_ip")).toString() + QLatin1Char('/') +
                data.field(QStringLiteral("DefaultPic")).toString();
@@ -86,6 +87,7 @@ struct Core
     std::unique_ptr<PlayerCore> core;
     qint64 now = 1000000;
     int rowsShown = 0;
+    QString addressFailure; // why the rows' address cannot be had, while set
 };
 
 QStringList said(const QSignalSpy &spy)
@@ -516,6 +518,43 @@ private slots:
         QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit);
         c.second();
         QCOMPARE(c.player->played.size(), DeadEntryGuard::kLimit + 1);
+    }
+
+    // A row whose address cannot be had (the catalogue out of reach) counts as dead and says
+    // why; the reason stays although the title still in the player had played, until a title
+    // put in after it plays.
+    void aRowWhoseAddressCannotBeHadSaysWhy()
+    {
+        Core c(3);
+        c.make();
+        c.showList();
+        c.core->play();
+        c.player->progress();
+        c.player->state = PlayState::Ended;
+        c.addressFailure = QStringLiteral("数据库忙");
+        c.second();
+        QCOMPARE(c.core->reason(), QStringLiteral("无法播放：数据库忙"));
+        QCOMPARE(c.core->deadEntries().deadInARow(), 1);
+        QCOMPARE(c.rowsShown, 2);
+        for (int i = 0; i < 5; ++i)
+            c.second();
+        // Rows 2, none past the end, 0, 1, 2: five dead, and the advance waits.
+        QCOMPARE(c.core->deadEntries().deadInARow(), DeadEntryGuard::kLimit);
+        QCOMPARE(c.core->reason(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
+                                                  "（最后一个：数据库忙），10 秒后试下一个"));
+        QCOMPARE(c.playedRows(), QList<int>{0});
+        QCOMPARE(c.player->state, PlayState::Ended);
+
+        c.addressFailure.clear();
+        for (int i = 0; i < 11 && c.player->played.size() == 1; ++i)
+            c.second();
+        QCOMPARE(c.playedRows(), (QList<int>{0, 0}));
+        c.second();
+        QCOMPARE(c.core->reason(), QStringLiteral("无法播放：数据库忙"));
+        c.player->progress();
+        c.second();
+        QCOMPARE(c.core->reason(), QString());
+        QVERIFY(c.t.dialogs.shown.isEmpty());
     }
 
     // An address from the catalogue that is no web address is refused, and said why.

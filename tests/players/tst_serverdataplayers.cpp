@@ -169,17 +169,22 @@ private slots:
         QCOMPARE(label2->text(), u("上传时间：2026-01-04 08:00:00  大小：3MB"));
 
         // The TV player plays something: music rows are now read as videos, whose columns
-        // they lack; every such step is skipped and nothing else happens.
+        // they lack; every such step is skipped, nothing plays and the status line says why.
         s.t.ctx->musicCaption.set(s.tvPlayed());
         w->onPlayClicked();
         QCOMPARE(player->played.size(), 2);
         QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
+        const QString noPics = u("无法播放：记录中没有字段“pics”。");
+        QCOMPARE(label2->text(), noPics);
 
         click(w, "Command5"); // videos, mode off
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
         QCOMPARE(label(w, "Label1"), u("播放中：【1】 v.mp4"));
+        QCOMPARE(label2->text(), noPics); // until the video plays
+        player->progress();
+        w->onTimer();
         QCOMPARE(label2->text(), u("    上传时间：2026-02-01 08:00:00   大小：9MB"));
         click(w, "Command4"); // download: the same address
         QCOMPARE(s.t.starter.started.last().commandLine,

@@ -1,6 +1,8 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
+#include "players/DeadEntryGuard.h"
+#include "players/StatusLine.h"
 #include "players/TvPlayerWindow.h"
 #include "support/TvSite.h"
 
@@ -221,6 +223,45 @@ private slots:
         QVERIFY(s.player->played.isEmpty());
         QVERIFY(s.t.starter.started.isEmpty());
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
+    }
+
+    // A status line wider than its place shows its beginning and ends in "…", whether it is
+    // aligned left (the row played) or right (why titles do not play); the whole text is its
+    // tool tip, and the window keeps the form's size. A line that fits is shown whole.
+    void aStatusLineWiderThanItsPlaceShowsItsBeginning()
+    {
+        Site s;
+        s.row(QString(300, QChar(0x957F)) + QStringLiteral("标题"), QStringLiteral("z.mp4"),
+              QStringLiteral("2026-02-01 08:00:00"));
+        s.open();
+        const QSize formSize = s.window->size();
+        auto *row = s.child<StatusLine>(QStringLiteral("Label1"));
+        auto *reason = s.child<StatusLine>(QStringLiteral("Label2"));
+        QVERIFY(row && reason);
+        s.window->onPlayClicked();
+        const QString why = QStringLiteral("服务器没有回答，").repeated(8);
+        for (int i = 0; i < 20 && !s.window->deadEntries().waiting(); ++i) {
+            if (s.player->state == PlayState::Playing) s.player->fail(why);
+            s.window->onTimer();
+        }
+        QVERIFY(reason->text().startsWith(QStringLiteral("已暂停自动播放：连续 5 个标题无法播放")));
+        QVERIFY(row->text().startsWith(QStringLiteral("播放中：【")));
+        for (StatusLine *line : {row, reason}) {
+            const QString shown = line->shownText();
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 8, qPrintable(shown));
+            QVERIFY2(line->text().startsWith(shown.chopped(1)), qPrintable(shown));
+            QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+            QCOMPARE(line->toolTip(), line->text());
+        }
+        QCOMPARE(s.window->size(), formSize);
+
+        s.window->dataControl().moveNext();
+        s.window->onPlayClicked();
+        s.player->progress();
+        s.window->onTimer();
+        QCOMPARE(reason->text(), QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
+        QCOMPARE(reason->shownText(), reason->text());
+        QVERIFY(reason->toolTip().isEmpty());
     }
 
     void repeatReplaysTheSameRow()
