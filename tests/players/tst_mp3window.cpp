@@ -330,7 +330,7 @@ private slots:
         if (catalogueGone)
             QVERIFY(QFile::rename(m.s.cat.path(), away));
         else
-            m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+            m.s.cat.removeClassRow(ClassRow::MusicSite);
         m.window->onTimer(); // the advance moves to the next row
         QCOMPARE(m.window->dataControl().field(u"title"_s).toString(), u"梁祝"_s);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
@@ -346,7 +346,7 @@ private slots:
         if (catalogueGone)
             QVERIFY(QFile::rename(away, m.s.cat.path()));
         else
-            m.s.cat.setClassLink(1383, m.s.server.base());
+            m.s.cat.setClassLink(ClassRow::MusicSite, m.s.server.base());
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played.last(), m.song(u"music_tessavane_com/c.mp3"_s));
         QCOMPARE(m.label(u"Label4"_s), u"梁祝"_s);
@@ -379,7 +379,7 @@ private slots:
         QTest::mouseClick(settings->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
         QVERIFY2(m.s.t.dialogs.messages().contains(u"系统设置成功!!!!!"_s),
                  qPrintable(m.s.t.dialogs.messages().join(u'\n')));
-        QCOMPARE(m.s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+        QCOMPARE(m.s.cat.classLink(ClassRow::MediaBaseUrl).toString(),
                  u"http://127.0.0.1:1/media"_s);
         // The list is still there to play from.
         QCOMPARE(m.gridTitles().size(), m.window->dataControl().model()->rowCount());
@@ -581,7 +581,7 @@ private slots:
         QTRY_VERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
 
         // Without the music link the window cannot load: a message, and the TV player stays.
-        m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+        m.s.cat.removeClassRow(ClassRow::MusicSite);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
         QVERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
         QCOMPARE(m.s.t.dialogs.messages().size(), 1);
