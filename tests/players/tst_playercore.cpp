@@ -53,7 +53,7 @@ struct Core
     void showList(const QString &where = {})
     {
         DataControl &data = core->dataControl();
-        data.setConnectionString(t.ctx->state.ConnectionString);
+        data.setConnectionString(t.ctx->state.catalogueConnectionString);
         data.setRecordSource(QStringLiteral("select * from article ") + where +
                              QStringLiteral(" order by UpdateTime desc"));
         data.refresh();
