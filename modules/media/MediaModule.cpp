@@ -45,6 +45,7 @@ struct Report
     qint64 position = 0;
     qint64 duration = 0;
     bool seekable = false;
+    int bufferProgress = 0; // percent
     // Why the title cannot be played, when that is the news.
     QString failure;
 };
@@ -139,6 +140,7 @@ private:
         connect(p, &QMediaPlayer::playbackStateChanged, this, news);
         connect(p, &QMediaPlayer::mediaStatusChanged, this, news);
         connect(p, &QMediaPlayer::seekableChanged, this, news);
+        connect(p, &QMediaPlayer::bufferProgressChanged, this, news);
         connect(p, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error error, const QString &) {
                     // Qt tells a failure again as the pipeline goes down: once a title is enough.
@@ -316,6 +318,7 @@ public:
     {
         if (report.title != m_title) return;
         m_shown.seekable = report.seekable;
+        m_shown.bufferProgress = report.bufferProgress;
         if (!report.failure.isEmpty()) m_events.failed(report.failure);
         // Until the player has taken the last command, its state is older than what is shown.
         if (report.command != m_command) {
@@ -328,6 +331,7 @@ public:
         show(report.position, report.duration);
         if (changed || !report.failure.isEmpty()) m_events.stateChanged();
     }
+    int bufferProgress() const override { return m_shown.bufferProgress; }
 
 private:
     // A new title: shown as Qt shows one it was given, while the media thread opens it.
@@ -454,6 +458,7 @@ void Engine::send(const QString &failure)
         report.position = m_player->position();
         report.duration = m_player->duration();
         report.seekable = m_player->isSeekable();
+        report.bufferProgress = static_cast<int>(m_player->bufferProgress() * 100.0f);
     }
     report.failure = failure;
     QMutexLocker locked(&m_link->lock);

@@ -54,6 +54,9 @@ public:
     virtual void setVolume(int percent) = 0;
     virtual qint64 position() const = 0;
     virtual void setPosition(qint64 ms) = 0;
+    // How full the buffer is, in percent: while it fills, a title that does not move yet is
+    // still on its way.
+    virtual int bufferProgress() const = 0;
     virtual qint64 duration() const = 0;
     virtual bool isSeekable() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/Ui.h"
 
+#include "platform/ValueLabel.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,47 +34,44 @@ public:
     }
 };
 
-// A label for values: a text of more than kLongText characters is measured and painted by its
-// start only, because laying out a million characters takes seconds on every size request and
-// paint, and the label could show only its start anyway.
-class ValueLabel : public Bounded<QLabel>
-{
-public:
-    using Bounded<QLabel>::Bounded;
-    QSize sizeHint() const override
-    {
-        return isLong() ? measured().boundedTo(kLargestHint) : Bounded<QLabel>::sizeHint();
-    }
-    QSize minimumSizeHint() const override
-    {
-        return isLong() ? measured().boundedTo(kLargestMinimumHint)
-                        : Bounded<QLabel>::minimumSizeHint();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!isLong()) return QLabel::paintEvent(event);
-        QPainter painter(this);
-        style()->drawItemText(
-            &painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
-            int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
-    }
-
-private:
-    static constexpr int kLongText = 4096;
-    bool isLong() const { return text().size() > kLongText; }
-    QString shownText() const { return text().left(kLongText); }
-    QSize measured() const
-    {
-        const QRect r =
-            fontMetrics().boundingRect(QRect(0, 0, 4096, 4096), int(alignment()), shownText());
-        const QMargins m = contentsMargins();
-        return r.size() +
-               QSize(m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin());
-    }
-};
 } // namespace
+
+ValueLabel::ValueLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QSize ValueLabel::sizeHint() const
+{
+    return (isLong() ? measured() : QLabel::sizeHint()).boundedTo(kLargestHint);
+}
+
+QSize ValueLabel::minimumSizeHint() const
+{
+    return (isLong() ? measured() : QLabel::minimumSizeHint()).boundedTo(kLargestMinimumHint);
+}
+
+QRect ValueLabel::textRect() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+void ValueLabel::paintEvent(QPaintEvent *event)
+{
+    if (!isLong()) return QLabel::paintEvent(event);
+    QPainter painter(this);
+    style()->drawItemText(&painter, textRect(), int(alignment()), palette(), isEnabled(),
+                          measuredText(), foregroundRole());
+}
+
+QSize ValueLabel::measured() const
+{
+    const QRect r =
+        fontMetrics().boundingRect(QRect(0, 0, 4096, 4096), int(alignment()), measuredText());
+    const QMargins m = contentsMargins();
+    return r.size() +
+           QSize(m.left() + m.right() + 2 * margin(), m.top() + m.bottom() + 2 * margin());
+}
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption,
                         const QString &spokenName)
@@ -86,10 +85,9 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
 {
+    // Labels show values from the catalogue and the network: never read as markup, which would
+    // load any file an <img> names (a FIFO would hold the interface for good).
     auto *l = new ValueLabel(parent);
-    // Labels show values from the catalogue and the network: never read them as markup, which
-    // would load any file an <img> names (a FIFO would hold the interface for good).
-    l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setObjectName(name);
     return l;

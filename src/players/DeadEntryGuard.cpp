@@ -10,9 +10,6 @@ namespace site {
 
 namespace {
 
-constexpr qint64 kFirstWait = 30 * 1000;
-constexpr qint64 kLongestWait = 5 * 60 * 1000;
-
 qint64 steadyNow()
 {
     static QElapsedTimer clock = [] {
@@ -23,12 +20,9 @@ qint64 steadyNow()
     return clock.elapsed();
 }
 
-QString duration(qint64 ms)
+QString seconds(qint64 ms)
 {
-    const qint64 s = (ms + 999) / 1000;
-    if (s < 60) return QStringLiteral("%1 秒").arg(s);
-    if (s % 60 == 0) return QStringLiteral("%1 分钟").arg(s / 60);
-    return QStringLiteral("%1 分 %2 秒").arg(s / 60).arg(s % 60);
+    return QStringLiteral("%1 秒").arg((ms + 999) / 1000);
 }
 
 } // namespace
@@ -53,6 +47,7 @@ bool DeadEntryGuard::mayAdvance()
 void DeadEntryGuard::played()
 {
     m_judged = false;
+    m_stillSince = -1;
     // The try that was due is under way: its title's failure sets the next wait.
     if (m_retryAt >= 0 && m_now() >= m_retryAt) m_retryAt = -1;
 }
@@ -71,6 +66,31 @@ void DeadEntryGuard::refused()
     if (!m_judged) dead();
 }
 
+bool DeadEntryGuard::stalled()
+{
+    const PlayState state = m_player.playState();
+    if (state != PlayState::Playing && state != PlayState::Buffering &&
+        state != PlayState::Transitioning) {
+        m_stillSince = -1;
+        return false;
+    }
+    const qint64 at = m_player.position();
+    const int buffer = m_player.bufferProgress();
+    // A buffer that fills is progress too; one that empties is not, but the next fill is.
+    if (m_stillSince < 0 || at != m_stillAt || buffer > m_stillBuffer) {
+        m_stillSince = m_now();
+        m_stillAt = at;
+        m_stillBuffer = buffer;
+        return false;
+    }
+    m_stillBuffer = buffer;
+    if (m_now() - m_stillSince < kStallTime) return false;
+    m_stillSince = -1;
+    m_judged = false;
+    dead();
+    return true;
+}
+
 void DeadEntryGuard::dead()
 {
     m_judged = true;
@@ -78,9 +98,7 @@ void DeadEntryGuard::dead()
         m_retryAt = -1;
         return;
     }
-    // 30 s after the fifth, twice as long after each further one, 5 minutes at most.
-    const int doublings = std::min(m_dead - kLimit, 10);
-    m_retryAt = m_now() + std::min(kFirstWait << doublings, kLongestWait);
+    m_retryAt = m_now() + kRetryWait;
 }
 
 void DeadEntryGuard::alive()
@@ -102,6 +120,11 @@ qint64 DeadEntryGuard::untilRetry() const
     return waiting() ? std::max<qint64>(0, m_retryAt - m_now()) : 0;
 }
 
+QString DeadEntryGuard::stallReason()
+{
+    return QStringLiteral("播放没有进展");
+}
+
 QString DeadEntryGuard::deadText(const QString &reason)
 {
     return QStringLiteral("无法播放：") + reason;
@@ -111,7 +134,7 @@ QString DeadEntryGuard::waitingText(int dead, const QString &reason, qint64 unti
 {
     return QStringLiteral("已暂停自动播放：连续 %1 个标题无法播放（最后一个：%2），%3后试下一个")
         .arg(dead)
-        .arg(reason, duration(untilRetry));
+        .arg(reason, seconds(untilRetry));
 }
 
 } // namespace site

@@ -10,12 +10,15 @@ class MediaPlayer;
 // Keeps the automatic advance from running through a list of titles that cannot be played.
 // A title that fails before it really played counts as dead whenever its failure arrives; a
 // title that plays starts the count afresh. After kLimit dead titles in a row the advance waits
-// and tries the next title after 30 s, then 60 s, 120 s, and so on up to every 5 minutes, until
-// a title plays or the user plays.
+// and tries the next title every kRetryWait, until a title plays or the user plays: a try costs
+// one small request, and an unattended screen resumes soon after a short outage.
 class DeadEntryGuard
 {
 public:
     static constexpr int kLimit = 5;
+    static constexpr qint64 kRetryWait = 10 * 1000;
+    // How long a title may stay at one position while it should be playing.
+    static constexpr qint64 kStallTime = 15 * 1000;
 
     explicit DeadEntryGuard(const MediaPlayer &player);
 
@@ -31,6 +34,10 @@ public:
     void reset();
     // Holds the advance until the next play by the user, without counting anything.
     void hold() { m_held = true; }
+    // Asked at each tick: true when the title in the player has stayed at one position for
+    // kStallTime while playing, buffering or on its way, its buffer not filling either. The
+    // title then counts as dead, whether or not it moved before; the caller stops it.
+    bool stalled();
 
     // The clock the waits are measured by, in milliseconds.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
@@ -42,6 +49,8 @@ public:
     // Milliseconds until the next try while waiting.
     qint64 untilRetry() const;
 
+    // Why a stalled title is dead.
+    static QString stallReason();
     // The second status line for a title that cannot be played, and while the advance waits.
     static QString deadText(const QString &reason);
     static QString waitingText(int dead, const QString &reason, qint64 untilRetry);
@@ -56,6 +65,11 @@ private:
     bool m_judged = true; // the title in the player counted, dead or alive
     bool m_held = false;
     qint64 m_retryAt = -1;
+    // Since when the title has stood still while it should move (-1: it moves, or should not),
+    // where it stands and how full its buffer was.
+    qint64 m_stillSince = -1;
+    qint64 m_stillAt = 0;
+    int m_stillBuffer = 0;
 };
 
 } // namespace site

@@ -139,6 +139,16 @@ void QtMediaPlayer::setVolume(int percent)
     m_volume->setValue(percent);
 }
 
+qint64 QtMediaPlayer::position() const
+{
+    return m_backend ? m_backend->position() : 0;
+}
+
+int QtMediaPlayer::bufferProgress() const
+{
+    return m_backend ? m_backend->bufferProgress() : 0;
+}
+
 void QtMediaPlayer::setUrl(const QString &url)
 {
     clearError();

@@ -33,6 +33,9 @@ public:
     // Volume in percent, 0 to 100.
     virtual int volume() const = 0;
     virtual void setVolume(int percent) = 0;
+    // Where the title stands, in milliseconds, and how full its buffer is, in percent.
+    virtual qint64 position() const = 0;
+    virtual int bufferProgress() const = 0;
 
     // Why the title last set cannot be played, in a few words; empty while nothing failed.
     QString errorText() const { return m_error; }
@@ -86,6 +89,8 @@ public:
 
     int volume() const override;
     void setVolume(int percent) override;
+    qint64 position() const override;
+    int bufferProgress() const override;
 
 private:
     void makeBackend();

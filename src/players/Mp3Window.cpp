@@ -5,6 +5,7 @@
 #include "core/AppContext.h"
 #include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
+#include "platform/Failure.h"
 #include "platform/Guard.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -14,6 +15,8 @@
 #include "players/ListFlow.h"
 #include "players/LocalPlayList.h"
 #include "players/MediaIcons.h"
+#include "players/PlayerControls.h"
+#include "players/StatusLine.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -46,16 +49,17 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
     setObjectName(WindowName::MyMusic);
     setWindowTitle(QStringLiteral("我的音乐"));
     // The player starts at volume 50 unless the volume of the last run is remembered.
-    m_core = std::make_unique<PlayerCore>(ctx, *this, *this, std::move(player));
-    m_player = &m_core->player();
-    m_data = &m_core->dataControl();
-    m_data->setCaption(QStringLiteral("Adodc1"));
-    m_timer = m_core->timer();
+    if (!player) player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
+    m_core = std::make_unique<PlayerCore>(
+        ctx, objectName(), std::move(player),
+        PlayerForm{[this] { return playAddress(); }, [this] { showPlayedRow(); }});
+    dataControl().setCaption(QStringLiteral("Adodc1"));
     m_core->setTitleColumn(QStringLiteral("title"));
-    m_lists = new ListFlow(*this, *m_data, ctx.dialogs);
+    m_lists = new ListFlow(*this, dataControl(), ctx.dialogs);
     buildUi();
     // Dead entries are told in the upload-time line, the song's second line.
-    m_core->attach(m_playButton, m_repeatCheck, m_grid, m_uploadTime);
+    m_controls = std::make_unique<PlayerControls>(*m_core, *this, m_playButton, m_repeatCheck,
+                                                  m_grid, m_uploadTime);
 
     Dialogs &d = ctx.dialogs;
     const auto search = [this] {
@@ -81,7 +85,7 @@ Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidg
     });
 }
 
-// The core goes first, while the form it saves from is still there.
+// The controls go first, then the core with its player, while the form is still there.
 Mp3Window::~Mp3Window() = default;
 
 void Mp3Window::buildUi()
@@ -110,7 +114,7 @@ void Mp3Window::buildUi()
     m_uploadLayout = new QVBoxLayout(m_uploadPage);
     m_uploadLayout->setContentsMargins(0, 0, 0, 0);
     m_tabs->addTab(m_uploadPage, QStringLiteral("上传MP3"));
-    m_local = new LocalPlayList(*m_player, m_ctx.dialogs, m_tabs);
+    m_local = new LocalPlayList(player(), m_ctx.dialogs, m_tabs);
     m_tabs->addTab(m_local, QStringLiteral("本地歌曲"));
 
     auto *listFrame = new QGroupBox(QStringLiteral("网络歌曲列表"), this);
@@ -119,7 +123,7 @@ void Mp3Window::buildUi()
     listLayout->addWidget(m_tabs);
 
     auto *left = new QVBoxLayout;
-    if (QWidget *playerWidget = m_player->widget()) {
+    if (QWidget *playerWidget = player().widget()) {
         playerWidget->setParent(this);
         playerWidget->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
         left->addWidget(playerWidget, 1);
@@ -145,7 +149,7 @@ QWidget *Mp3Window::buildSongsTab()
     m_searchText->setAccessibleName(QStringLiteral("歌曲名称搜索"));
     m_searchButton = makeButton(page, QStringLiteral("Command11"), QStringLiteral("search!"));
     m_grid = new DataGrid(QStringLiteral("DataGrid1"), {QStringLiteral("名称")}, page);
-    m_grid->setDataSource(m_data);
+    m_grid->setDataSource(&dataControl());
     m_grid->setDataField(0, QStringLiteral("title"));
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
@@ -163,7 +167,7 @@ QWidget *Mp3Window::buildSongInfo()
     auto *frame = new QGroupBox(QStringLiteral("歌曲信息"), this);
     frame->setObjectName(QStringLiteral("Frame2"));
     m_songName = makeLabel(frame, QStringLiteral("Label4"), QString());
-    m_uploadTime = makeLabel(frame, QStringLiteral("Label7"), QStringLiteral("上传时间："));
+    m_uploadTime = new StatusLine(QStringLiteral("Label7"), QStringLiteral("上传时间："), frame);
     QLabel *listLabel = makeLabel(frame, QStringLiteral("Label8"), QStringLiteral("播放操作："));
     m_playList = new QComboBox(frame);
     m_playList->setObjectName(QStringLiteral("do1"));
@@ -213,7 +217,7 @@ void Mp3Window::load()
         m_playList->addItem(QStringLiteral("我自己上传的"));
         m_playList->setCurrentText(kAllSongs);
         setWindowTitle(site);
-        m_timer->start();
+        timer()->start();
     });
     // The form's place, before the window is shown (and before a remembered one replaces it).
     resize(twips(11688), twips(8300));
@@ -227,8 +231,9 @@ bool Mp3Window::loadPending() const
 
 void Mp3Window::showAllSongs(std::function<void()> then)
 {
-    m_data->setConnectionString(m_connectionString);
-    m_data->setRecordSource(QStringLiteral(
+    DataControl &data = dataControl();
+    data.setConnectionString(m_connectionString);
+    data.setRecordSource(QStringLiteral(
         " select * from  cloud_tessavane_com  where  ptype='yccloudiis_mp3_tessavane_com'     "
         "order by addtime desc"));
     m_lists->show({}, std::move(then));
@@ -241,9 +246,10 @@ void Mp3Window::onSearch()
         m_ctx.dialogs.message(QStringLiteral("no data!"));
         return;
     }
-    m_data->setRecordSource(QStringLiteral("select title, pics, addtime from cloud_tessavane_com "
-                                           "where title like ? order by addtime desc"),
-                            {QStringLiteral("%") + text + QStringLiteral("%")});
+    DataControl &data = dataControl();
+    data.setRecordSource(QStringLiteral("select title, pics, addtime from cloud_tessavane_com "
+                                        "where title like ? order by addtime desc"),
+                         {QStringLiteral("%") + text + QStringLiteral("%")});
     m_lists->show({}, {});
 }
 
@@ -255,8 +261,14 @@ void Mp3Window::onAllSongsChosen()
 QString Mp3Window::playAddress() const
 {
     m_rowAddress.clear();
-    m_rowAddress = musicSiteAddress() + QStringLiteral("/") +
-                   displayText(m_data->field(QStringLiteral("pics")));
+    QString site;
+    try {
+        site = musicSiteAddress();
+    } catch (const Failure &failure) {
+        throw Failure(QStringLiteral("读不到音乐网站的地址（%1）").arg(failure.message()));
+    }
+    m_rowAddress = site + QStringLiteral("/") +
+                   displayText(m_core->dataControl().field(QStringLiteral("pics")));
     return m_rowAddress;
 }
 
@@ -264,24 +276,25 @@ void Mp3Window::showPlayedRow()
 {
     // The labels tell of the song in the player: when the row's address could not be had (the
     // catalogue locked or the music link gone), the player keeps its song and the labels too.
-    if (m_rowAddress.isEmpty() || m_player->url() != m_rowAddress) return;
-    const auto field = [this](const QString &name) { return displayText(m_data->field(name)); };
+    if (m_rowAddress.isEmpty() || player().url() != m_rowAddress) return;
+    DataControl &data = dataControl();
+    const auto field = [&data](const QString &name) { return displayText(data.field(name)); };
     PlayerCore::step([&] { m_songName->setText(field(QStringLiteral("title"))); });
     PlayerCore::step([&] {
         // Search rows carry no upload time: their added time stands in, rather than the time
         // of the song played before.
-        const QSqlRecord columns = m_data->model()->record();
+        const QSqlRecord columns = data.model()->record();
         const QString time = columns.indexOf(QStringLiteral("updatetime")) >= 0
                                  ? QStringLiteral("updatetime")
                                  : QStringLiteral("addtime");
-        m_uploadTime->setText(field(time));
+        m_uploadTime->setRowText(field(time));
     });
-    PlayerCore::step([&] { m_player->play(); });
+    PlayerCore::step([&] { player().play(); });
 }
 
 void Mp3Window::onPauseClicked()
 {
-    m_player->pause();
+    player().pause();
 }
 
 void Mp3Window::onSettingsClicked()

@@ -26,13 +26,15 @@ class DataGrid;
 class DeadEntryGuard;
 class ListFlow;
 class LocalPlayList;
+class PlayerControls;
+class StatusLine;
 
 // My music `mp3`: the catalogue's music uploads in a grid played from the music site, a search
 // over every catalogue title, the site's MP3 upload page, and a play list of local files. The
 // one-second advance always moves over the network list; local files play through the same
 // player. The player core brings the keys, the dead entries (told in `Label7`), the remembered
 // volume and repeat tick and the desktop's media controls.
-class Mp3Window : public SiteWindow, public PlayerForm
+class Mp3Window : public SiteWindow
 {
     Q_OBJECT
 public:
@@ -52,20 +54,21 @@ public:
     void onSettingsClicked();                // Toolbar1's second button
     void onAllSongsChosen();                 // do1 "全部歌曲"
 
-    DataControl &dataControl() { return *m_data; }
+    PlayerCore &core() { return *m_core; }
+    DataControl &dataControl() { return m_core->dataControl(); }
     // Load is under way: its list has not arrived, or what follows it has not run yet.
     bool loadPending() const;
-    MediaPlayer &player() { return *m_player; }
+    MediaPlayer &player() { return m_core->player(); }
     LocalPlayList &localList() { return *m_local; }
-    QTimer *timer() const { return m_timer; }
-    const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
+    QTimer *timer() const { return m_core->timer(); }
+    DeadEntryGuard &deadEntries() { return m_core->deadEntries(); }
     // The upload page's browser, made when its tab is first shown.
     BrowserControl *browser() const { return m_browser.get(); }
     QString uploadAddress() const { return m_uploadAddress; }
 
 private:
-    QString playAddress() const override;
-    void showPlayedRow() override;
+    QString playAddress() const;
+    void showPlayedRow();
     void buildUi();
     QWidget *buildSongsTab();
     QWidget *buildSongInfo();
@@ -75,15 +78,14 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
+    std::unique_ptr<PlayerControls> m_controls;
     ListFlow *m_lists = nullptr;
-    MediaPlayer *m_player = nullptr;
     std::unique_ptr<BrowserControl> m_browser;
     QString m_connectionString;
     QString m_uploadAddress;
     // The address of the row being played, empty when it could not be had.
     mutable QString m_rowAddress;
 
-    DataControl *m_data = nullptr;
     DataGrid *m_grid = nullptr;
     QToolBar *m_toolbar = nullptr;
     QAction *m_settingsAction = nullptr;
@@ -94,13 +96,12 @@ private:
     QLineEdit *m_searchText = nullptr;
     QPushButton *m_searchButton = nullptr;
     QLabel *m_songName = nullptr;
-    QLabel *m_uploadTime = nullptr;
+    StatusLine *m_uploadTime = nullptr;
     QComboBox *m_playList = nullptr;
     QComboBox *m_secondList = nullptr;
     QCheckBox *m_repeatCheck = nullptr;
     QPushButton *m_playButton = nullptr;
     QPushButton *m_pauseButton = nullptr;
-    QTimer *m_timer = nullptr;
 };
 
 } // namespace site

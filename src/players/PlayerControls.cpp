@@ -4,11 +4,10 @@
 #include "platform/Guard.h"
 #include "platform/SiteWindow.h"
 #include "platform/TabOrder.h"
-#include "players/DataControl.h"
 #include "players/DataGrid.h"
-#include "players/DeadEntryGuard.h"
 #include "players/MediaPlayer.h"
 #include "players/PlayerCore.h"
+#include "players/StatusLine.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -90,27 +89,38 @@ QHash<const MediaControls *, OpenPlayers> &openPlayers()
 
 } // namespace
 
-PlayerControls::PlayerControls(PlayerCore &core) : m_core(core)
+PlayerControls::PlayerControls(PlayerCore &core, SiteWindow &window, QPushButton *playButton,
+                               QCheckBox *repeatCheck, DataGrid *grid, StatusLine *reasonLine)
+    : m_core(core), m_window(window), m_grid(grid)
 {
     setObjectName(QStringLiteral("playerControls"));
-    addKey(QKeySequence(Qt::Key_Space), QStringLiteral("播放/暂停"), &PlayerControls::playPause);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_Right), QStringLiteral("下一首"), &PlayerControls::next);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_Left), QStringLiteral("上一首"),
-           &PlayerControls::previous);
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("单曲循环"),
-           &PlayerControls::toggleRepeat);
-    core.playButton()->setToolTip(
-        QStringLiteral("播放当前行（表格中按 Enter 或双击播放该行）\n"
-                       "空格：播放/暂停\nCtrl+→：下一首\nCtrl+←：上一首"));
-    core.repeatCheck()->setToolTip(QStringLiteral("单曲循环（Ctrl+R）"));
+    Dialogs &dialogs = core.context().dialogs;
+    onEvent(playButton, &QPushButton::clicked, this, dialogs, QStringLiteral("播放"),
+            [this] { m_core.play(); });
+    repeatCheck->setChecked(core.repeat());
+    connect(repeatCheck, &QCheckBox::toggled, &core, &PlayerCore::setRepeat);
+    connect(&core, &PlayerCore::repeatChanged, repeatCheck, &QCheckBox::setChecked);
+    reasonLine->setReason(core.reason());
+    connect(&core, &PlayerCore::reasonChanged, reasonLine, &StatusLine::setReason);
+    connect(&core, &PlayerCore::titleChanged, this, &PlayerControls::played);
+    connect(&core, &PlayerCore::stateChanged, this, &PlayerControls::tellDesktop);
 
-    DataGrid *grid = core.grid();
+    addKey(QKeySequence(Qt::Key_Space), QStringLiteral("播放/暂停"), &PlayerCore::playPause);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Right), QStringLiteral("下一首"), &PlayerCore::next);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Left), QStringLiteral("上一首"), &PlayerCore::previous);
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_R), QStringLiteral("单曲循环"),
+           &PlayerCore::toggleRepeat);
+    playButton->setToolTip(QStringLiteral("播放当前行（表格中按 Enter 或双击播放该行）\n"
+                                          "空格：播放/暂停\nCtrl+→：下一首\nCtrl+←：上一首"));
+    repeatCheck->setToolTip(QStringLiteral("单曲循环（Ctrl+R）"));
+
     grid->installEventFilter(this);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        guarded(m_core.context().dialogs, QStringLiteral("播放"), [&] { playRow(index.row()); });
+        guarded(m_core.context().dialogs, QStringLiteral("播放"),
+                [&] { m_core.playRow(index.row()); });
     });
-    core.window().installEventFilter(this);
-    qApp->installEventFilter(new SpaceForControls(&core.window(), this));
+    window.installEventFilter(this);
+    qApp->installEventFilter(new SpaceForControls(&window, this));
 
     // The desktop's media keys reach the window from its opening on.
     MediaControls &media = core.context().mediaControls;
@@ -141,96 +151,51 @@ void PlayerControls::played()
     open.drive(media);
 }
 
-void PlayerControls::addKey(const QKeySequence &key, const QString &what,
-                            void (PlayerControls::*action)())
+void PlayerControls::tellDesktop()
 {
-    auto *shortcut = new QShortcut(key, &m_core.window());
+    MediaControls &media = m_core.context().mediaControls;
+    if (media.target() == this) media.update();
+}
+
+void PlayerControls::addKey(const QKeySequence &key, const QString &what,
+                            void (PlayerCore::*action)())
+{
+    auto *shortcut = new QShortcut(key, &m_window);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, what, action] { run(what, action); });
 }
 
-void PlayerControls::run(const QString &what, void (PlayerControls::*action)())
+void PlayerControls::run(const QString &what, void (PlayerCore::*action)())
 {
-    guarded(m_core.context().dialogs, what, [this, action] { (this->*action)(); });
+    guarded(m_core.context().dialogs, what, [this, action] { (m_core.*action)(); });
 }
 
 bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_core.window() && event->type() == QEvent::Show && !m_ordered) {
+    if (watched == &m_window && event->type() == QEvent::Show && !m_ordered) {
         // The window's own controls are all there by its first showing.
         m_ordered = true;
-        setTabOrderByLayout(&m_core.window());
-    } else if (watched == &m_core.window() && event->type() == QEvent::WindowActivate) {
+        setTabOrderByLayout(&m_window);
+    } else if (watched == &m_window && event->type() == QEvent::WindowActivate) {
         MediaControls &media = m_core.context().mediaControls;
         openPlayers()[&media].use(this);
         openPlayers()[&media].drive(media);
-    } else if (watched == m_core.grid() && event->type() == QEvent::KeyPress) {
+    } else if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QModelIndex current = m_core.grid()->currentIndex();
+            const QModelIndex current = m_grid->currentIndex();
             if (current.isValid())
                 guarded(m_core.context().dialogs, QStringLiteral("播放"),
-                        [&] { playRow(current.row()); });
+                        [&] { m_core.playRow(current.row()); });
             return true;
         }
     }
     return false;
 }
 
-void PlayerControls::playPause()
-{
-    MediaPlayer &player = m_core.player();
-    switch (player.playState()) {
-    case PlayState::Playing:
-    case PlayState::Buffering:
-        player.pause();
-        break;
-    case PlayState::Paused:
-        m_core.deadEntries().reset();
-        player.play();
-        break;
-    default:
-        m_core.play();
-        break;
-    }
-    m_core.context().mediaControls.update();
-}
-
-void PlayerControls::next()
-{
-    DataControl &data = m_core.dataControl();
-    if (data.isEmpty() || data.waitsForNextRow()) return;
-    if (!data.eof()) data.moveNext();
-    if (data.eof()) data.moveFirst();
-    m_core.play();
-}
-
-void PlayerControls::previous()
-{
-    DataControl &data = m_core.dataControl();
-    if (data.isEmpty()) return;
-    if (data.eof() || data.currentRow() <= 0)
-        data.moveFirst();
-    else
-        data.setCurrentRow(data.currentRow() - 1);
-    m_core.play();
-}
-
-void PlayerControls::toggleRepeat()
-{
-    m_core.repeatCheck()->toggle();
-}
-
-void PlayerControls::playRow(int row)
-{
-    if (row < 0) return;
-    m_core.dataControl().setCurrentRow(row);
-    m_core.play();
-}
-
 void PlayerControls::mediaPlayPause()
 {
-    run(QStringLiteral("播放/暂停"), &PlayerControls::playPause);
+    run(QStringLiteral("播放/暂停"), &PlayerCore::playPause);
 }
 
 void PlayerControls::mediaPlay()
@@ -246,26 +211,24 @@ void PlayerControls::mediaPause()
 void PlayerControls::mediaStop()
 {
     // A stop from the desktop means stop: the advance waits for the next play.
-    m_core.deadEntries().hold();
-    m_core.player().stop();
+    m_core.stopAndHold();
 }
 
 void PlayerControls::mediaNext()
 {
-    run(QStringLiteral("下一首"), &PlayerControls::next);
+    run(QStringLiteral("下一首"), &PlayerCore::next);
 }
 
 void PlayerControls::mediaPrevious()
 {
-    run(QStringLiteral("上一首"), &PlayerControls::previous);
+    run(QStringLiteral("上一首"), &PlayerCore::previous);
 }
 
 void PlayerControls::mediaRaise()
 {
-    SiteWindow &window = m_core.window();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
 }
 
 MediaTarget::Status PlayerControls::mediaStatus() const

@@ -4,33 +4,29 @@
 
 #include <QObject>
 
+class QCheckBox;
+class QKeySequence;
+class QPushButton;
+
 namespace site {
 
+class DataGrid;
 class PlayerCore;
+class SiteWindow;
+class StatusLine;
 
-// The controls every player window adds to its form, through its player core: the keys (Space
-// play/pause, Enter on a grid row, Ctrl+Right and Ctrl+Left for the next and previous row, Ctrl+R
-// for repeat, a double click on a row), the Tab order of its layout, and the desktop's media
-// controls.
+// What every player window adds to its form around its player core: the play button, the
+// repeat box kept in step with the core, the status line that tells the core's reason, the keys
+// (Space play/pause, Enter on a grid row, Ctrl+Right and Ctrl+Left for the next and previous
+// row, Ctrl+R for repeat, a double click on a row), the Tab order of its layout, and the
+// desktop's media controls.
 class PlayerControls : public QObject, public MediaTarget
 {
     Q_OBJECT
 public:
-    explicit PlayerControls(PlayerCore &core);
+    PlayerControls(PlayerCore &core, SiteWindow &window, QPushButton *playButton,
+                   QCheckBox *repeatCheck, DataGrid *grid, StatusLine *reasonLine);
     ~PlayerControls() override;
-
-    // The window played: the desktop's controls drive it from now on.
-    void played();
-
-    // Pauses a playing title, resumes a paused one and otherwise plays the current row.
-    void playPause();
-    // The next row (the first after the last) or the previous row (no further than the first),
-    // played.
-    void next();
-    void previous();
-    void toggleRepeat();
-    // Plays the grid's row.
-    void playRow(int row);
 
     void mediaPlayPause() override;
     void mediaPlay() override;
@@ -46,10 +42,16 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void addKey(const QKeySequence &key, const QString &what, void (PlayerControls::*action)());
-    void run(const QString &what, void (PlayerControls::*action)());
+    // The window played: the desktop's controls drive it from now on.
+    void played();
+    // The desktop is told what changed, when it drives this window.
+    void tellDesktop();
+    void addKey(const QKeySequence &key, const QString &what, void (PlayerCore::*action)());
+    void run(const QString &what, void (PlayerCore::*action)());
 
     PlayerCore &m_core;
+    SiteWindow &m_window;
+    DataGrid *m_grid;
     bool m_ordered = false;
 };
 

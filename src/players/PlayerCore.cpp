@@ -1,77 +1,69 @@
 #include "players/PlayerCore.h"
 
 #include "core/AppContext.h"
-#include "platform/Guard.h"
-#include "platform/SiteWindow.h"
+#include "platform/Failure.h"
 #include "platform/Text.h"
 #include "platform/WebAddress.h"
 #include "players/AutoAdvance.h"
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/MediaPlayer.h"
-#include "players/PlayerControls.h"
 #include "players/PlayerMemory.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 namespace site {
 
-PlayerCore::PlayerCore(AppContext &ctx, SiteWindow &window, PlayerForm &form,
-                       std::unique_ptr<MediaPlayer> player)
-    : m_ctx(ctx), m_window(window), m_form(form), m_player(std::move(player))
+PlayerCore::PlayerCore(AppContext &ctx, const QString &name, std::unique_ptr<MediaPlayer> player,
+                       PlayerForm form)
+    : m_ctx(ctx), m_player(std::move(player)), m_form(std::move(form))
 {
-    if (!m_player) m_player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
-    m_data = new DataControl(ctx.backend(), &window);
+    m_data = new DataControl(ctx.backend(), this);
     m_data->setObjectName(QStringLiteral("Adodc1"));
-    // Lists arrive when they are read: the core follows each one shown.
-    connect(m_data, &DataControl::refreshed, this, &PlayerCore::listShown);
-    m_timer = new QTimer(&window);
+    m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     m_advance = std::make_unique<AutoAdvance>(
-        *m_data, *m_player, [this] { return m_repeatCheck && m_repeatCheck->isChecked(); },
-        [this] { playFromAdvance(); });
+        *m_data, *m_player, [this] { return m_repeat; }, [this] { playFromAdvance(); });
     m_deadEntries = std::make_unique<DeadEntryGuard>(*m_player);
     m_player->setErrorHandler([this](const QString &reason) {
         // Counted when it arrives, however late: a title that never really played is dead.
         m_deadEntries->failed();
         m_lastReason = reason;
-        showReason(DeadEntryGuard::deadText(reason));
-        showWaiting();
+        setReason(DeadEntryGuard::deadText(reason));
+        showReason();
+        noteState();
     });
-    m_memory = std::make_unique<PlayerMemory>(ctx.store, window.objectName());
+    m_memory = std::make_unique<PlayerMemory>(ctx.store, name);
+    m_memory->restore(*m_player);
+    // Rows may arrive after the call that asked for them: a list shown is what the data
+    // control says, whenever it says it.
+    connect(m_data, &DataControl::refreshed, this, &PlayerCore::listShown);
     connectGuardedTick(m_timer, this, ctx.dialogs, [this] { tick(); });
 }
 
 PlayerCore::~PlayerCore()
 {
-    m_controls.reset();
     m_player->setErrorHandler(nullptr);
-    if (m_repeatCheck) m_memory->save(*m_player, m_repeatCheck);
+    m_memory->save(*m_player);
 }
 
-void PlayerCore::attach(QPushButton *playButton, QCheckBox *repeatCheck, DataGrid *grid,
-                        QLabel *statusLine)
-{
-    m_playButton = playButton;
-    m_repeatCheck = repeatCheck;
-    m_grid = grid;
-    m_statusLine = statusLine;
-    m_memory->restore(*m_player, m_repeatCheck);
-    m_controls = std::make_unique<PlayerControls>(*this);
-    onEvent(m_playButton, &QPushButton::clicked, this, m_ctx.dialogs, QStringLiteral("播放"),
-            [this] { play(); });
-}
-
-void PlayerCore::step(const std::function<void()> &fn)
+bool PlayerCore::step(const std::function<void()> &fn, QString *why)
 {
     try {
         fn();
-    } catch (...) {
+        return true;
+    } catch (const Failure &failure) {
+        if (why) *why = failure.message();
+        return false;
     }
+}
+
+void PlayerCore::setRepeat(bool on)
+{
+    if (m_repeat == on) return;
+    m_repeat = on;
+    emit repeatChanged(on);
 }
 
 void PlayerCore::play()
@@ -80,65 +72,81 @@ void PlayerCore::play()
     if (!m_advancing) m_deadEntries->reset();
     if (m_data->eof()) return;
     m_deadEntries->played();
-    const QString before = m_statusLine ? m_statusLine->text() : QString();
     playAddress();
-    m_form.showPlayedRow();
-    keepReasonOverRow(before);
-    m_playedTitle.clear();
-    step([this] { m_playedTitle = displayText(m_data->field(m_titleColumn)); });
+    if (m_form.showRow) m_form.showRow();
+    QString title;
+    step([&] { title = displayText(m_data->field(m_titleColumn)); });
     if (!m_rememberedColumn.isEmpty())
         step([this] { m_memory->rememberPlayed(displayText(m_data->field(m_rememberedColumn))); });
-    m_controls->played();
+    noteTitle(title);
+    showReason();
+    noteState();
 }
 
 void PlayerCore::playAddress()
 {
     QString address;
-    step([&] { address = m_form.playAddress(); });
+    QString why;
+    if (m_form.address && !step([&] { address = m_form.address(); }, &why)) {
+        // The row's address cannot be had (a value missing, the catalogue out of reach): the
+        // title counts as dead like one that fails, and the status line says why.
+        m_deadEntries->refused();
+        m_lastReason = why;
+        setReason(DeadEntryGuard::deadText(why));
+        return;
+    }
     if (address.isNull()) return;
     // Only web addresses are played from the catalogue; a value that names anything else is
     // refused, and the step fails.
     if (!isWebAddress(address)) {
         m_deadEntries->refused();
         m_lastReason = refusedAddressText(address);
-        showReason(m_lastReason);
-        showWaiting();
+        setReason(m_lastReason);
         return;
     }
-    step([&] { m_player->setUrl(address); });
+    if (step([&] { m_player->setUrl(address); })) ++m_titles;
 }
 
-void PlayerCore::showReason(const QString &text)
+void PlayerCore::showReason()
 {
-    if (!m_statusLine) return;
-    if (m_reason.isEmpty()) m_rowLine = m_statusLine->text();
-    m_reason = text;
-    m_statusLine->setText(text);
+    const QString shown =
+        m_deadEntries->waiting()
+            ? DeadEntryGuard::waitingText(m_deadEntries->deadInARow(), m_lastReason,
+                                          m_deadEntries->untilRetry())
+            : m_reason;
+    if (shown == m_shownReason) return;
+    m_shownReason = shown;
+    emit reasonChanged(shown);
 }
 
-void PlayerCore::showWaiting()
+void PlayerCore::setReason(const QString &reason)
 {
-    if (!m_statusLine || !m_deadEntries->waiting()) return;
-    m_statusLine->setText(DeadEntryGuard::waitingText(m_deadEntries->deadInARow(), m_lastReason,
-                                                      m_deadEntries->untilRetry()));
+    m_reason = reason;
+    m_titlesAtReason = m_titles;
 }
 
-void PlayerCore::keepReasonOverRow(const QString &before)
+void PlayerCore::noteTitle(const QString &title)
 {
-    if (!m_statusLine || m_reason.isEmpty()) return;
-    // The form has shown the new row; the reason stays over it until the title plays. A form
-    // that leaves the line as it was keeps the line from before the reason.
-    const QString shown = m_statusLine->text();
-    if (shown != before) m_rowLine = shown;
-    if (shown != m_reason) m_statusLine->setText(m_reason);
+    m_playedTitle = title;
+    emit titleChanged(title);
+}
+
+void PlayerCore::noteState()
+{
+    const PlayState state = m_player->playState();
+    if (state == m_state) return;
+    m_state = state;
+    emit stateChanged(state);
 }
 
 void PlayerCore::playedOutsideList(const QString &title)
 {
+    ++m_titles;
     m_deadEntries->reset();
     m_deadEntries->played();
-    m_playedTitle = title;
-    m_controls->played();
+    noteTitle(title);
+    showReason();
+    noteState();
 }
 
 void PlayerCore::playFromAdvance()
@@ -150,14 +158,74 @@ void PlayerCore::playFromAdvance()
 
 void PlayerCore::tick()
 {
-    if (m_ctx.mediaControls.target() == m_controls.get()) m_ctx.mediaControls.update();
-    const bool mayAdvance = m_deadEntries->mayAdvance();
-    if (!m_reason.isEmpty() && m_player->titlePlayed()) {
-        m_reason.clear();
-        if (m_statusLine) m_statusLine->setText(m_rowLine);
+    noteState();
+    if (m_deadEntries->stalled()) {
+        // A title that stands still while it should play is dead like one that failed; it is
+        // stopped, so that the advance and its waits go on.
+        m_lastReason = DeadEntryGuard::stallReason();
+        setReason(DeadEntryGuard::deadText(m_lastReason));
+        m_player->stop();
+        noteState();
     }
-    showWaiting();
+    const bool mayAdvance = m_deadEntries->mayAdvance();
+    // The reason goes once a title that went in after it plays: the one it was about may
+    // have played before it failed, or be one that never went in.
+    if (!m_reason.isEmpty() && m_titles > m_titlesAtReason && m_player->titlePlayed())
+        m_reason.clear();
+    showReason();
     if (mayAdvance) m_advance->tick();
+}
+
+void PlayerCore::playPause()
+{
+    switch (m_player->playState()) {
+    case PlayState::Playing:
+    case PlayState::Buffering:
+        m_player->pause();
+        break;
+    case PlayState::Paused:
+        m_deadEntries->reset();
+        m_player->play();
+        break;
+    default:
+        play();
+        break;
+    }
+    showReason();
+    noteState();
+}
+
+void PlayerCore::next()
+{
+    // The next rows are still being read: nothing to move to yet.
+    if (m_data->isEmpty() || m_data->waitsForNextRow()) return;
+    if (!m_data->eof()) m_data->moveNext();
+    if (m_data->eof()) m_data->moveFirst();
+    play();
+}
+
+void PlayerCore::previous()
+{
+    if (m_data->isEmpty()) return;
+    if (m_data->eof() || m_data->currentRow() <= 0)
+        m_data->moveFirst();
+    else
+        m_data->setCurrentRow(m_data->currentRow() - 1);
+    play();
+}
+
+void PlayerCore::playRow(int row)
+{
+    if (row < 0) return;
+    m_data->setCurrentRow(row);
+    play();
+}
+
+void PlayerCore::stopAndHold()
+{
+    m_deadEntries->hold();
+    m_player->stop();
+    noteState();
 }
 
 void PlayerCore::listShown()

@@ -5,7 +5,6 @@
 #include "players/DataControl.h"
 #include "players/MediaPlayer.h"
 
-#include <QCheckBox>
 #include <QSqlRecord>
 
 namespace site {
@@ -20,16 +19,16 @@ QString PlayerMemory::key(const char *what) const
     return QStringLiteral("players/") + m_window + QLatin1Char('/') + QLatin1String(what);
 }
 
-void PlayerMemory::restore(MediaPlayer &player, QCheckBox *repeat) const
+void PlayerMemory::restore(MediaPlayer &player) const
 {
     player.setVolume(m_store.number(key("volume"), player.volume(), 0, 100));
-    repeat->setChecked(m_store.flag(key("repeat"), repeat->isChecked()));
 }
 
-void PlayerMemory::save(const MediaPlayer &player, const QCheckBox *repeat)
+void PlayerMemory::save(const MediaPlayer &player)
 {
     m_store.setValue(key("volume"), player.volume());
-    m_store.setValue(key("repeat"), repeat->isChecked());
+    // Written by earlier versions; nothing reads it.
+    m_store.remove(key("repeat"));
 }
 
 void PlayerMemory::rememberPlayed(const QString &entry)

@@ -9,6 +9,8 @@
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
 #include "players/ListFlow.h"
+#include "players/PlayerControls.h"
+#include "players/StatusLine.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -36,15 +38,17 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     : SiteWindow(parent), m_ctx(ctx)
 {
     setObjectName(name);
-    m_core = std::make_unique<PlayerCore>(ctx, *this, *this, std::move(player));
-    m_player = &m_core->player();
-    m_data = &m_core->dataControl();
-    m_timer = m_core->timer();
-    m_lists = new ListFlow(*this, *m_data, ctx.dialogs);
+    if (!player) player = std::make_unique<QtMediaPlayer>(&ctx.dialogs);
+    m_core = std::make_unique<PlayerCore>(
+        ctx, name, std::move(player),
+        PlayerForm{[this] { return playAddress(); }, [this] { showPlayedRow(); }});
+    m_lists = new ListFlow(*this, m_core->dataControl(), ctx.dialogs);
     m_featuredButtons.resize(featuredButtons);
     buildUi();
     m_infoText->setAccessibleName(infoName);
-    m_core->attach(m_playButton, m_repeatCheck, m_grid, m_detailLabel);
+    // Why a title cannot be played is told in the second status line.
+    m_controls = std::make_unique<PlayerControls>(*m_core, *this, m_playButton, m_repeatCheck,
+                                                  m_grid, m_detailLine);
 
     for (int i = 0; i < featuredButtons; ++i) {
         onEvent(m_featuredButtons[i], &QPushButton::clicked, this, m_ctx.dialogs,
@@ -57,7 +61,7 @@ PlayerWindow::PlayerWindow(AppContext &ctx, const QString &name, int featuredBut
     }
 }
 
-// The core goes first, while the form it saves from is still there.
+// The controls go first, then the core with its player, while the form is still there.
 PlayerWindow::~PlayerWindow() = default;
 
 void PlayerWindow::buildUi()
@@ -69,9 +73,9 @@ void PlayerWindow::buildUi()
                           {QStringLiteral("名称"), QStringLiteral("时间")}, this);
     m_playButton = makeButton(this, QStringLiteral("Command1"), QStringLiteral("播放"));
     m_repeatCheck = makeCheckBox(this, QStringLiteral("Check1"), QStringLiteral("单曲循环"));
-    m_statusLabel = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("等待播放。。。"));
-    m_detailLabel = makeLabel(this, QStringLiteral("Label2"), QString());
-    m_detailLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_statusLine = new StatusLine(QStringLiteral("Label1"), QStringLiteral("等待播放。。。"), this);
+    m_detailLine = new StatusLine(QStringLiteral("Label2"), QString(), this);
+    m_detailLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_infoText = makeTextBox(this, QStringLiteral("Text1"), QString(), nullptr);
 
     const int featuredHeight = twips(kFeaturedHeightTwips);
@@ -106,13 +110,13 @@ void PlayerWindow::buildUi()
     featured->addStretch(1);
 
     auto *left = new QVBoxLayout;
-    if (QWidget *playerWidget = m_player->widget()) {
+    if (QWidget *playerWidget = player().widget()) {
         playerWidget->setParent(this);
         playerWidget->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
         left->addWidget(playerWidget, 1);
     }
-    left->addWidget(m_statusLabel);
-    left->addWidget(m_detailLabel);
+    left->addWidget(m_statusLine);
+    left->addWidget(m_detailLine);
     m_playRow = new QHBoxLayout;
     m_playRow->addWidget(m_playButton);
     m_playRow->addWidget(m_repeatCheck);
@@ -141,7 +145,7 @@ void PlayerWindow::buildUi()
     root->addLayout(top, 1);
     root->addLayout(m_bottomRow);
 
-    m_grid->setDataSource(m_data);
+    m_grid->setDataSource(&dataControl());
     // The form's size, 17325 x 9075 twips. An explicit minimum keeps the layout from making the
     // window larger than that on a platform whose buttons or fonts run bigger.
     setMinimumSize(QSize(0, 0));
@@ -194,12 +198,12 @@ void PlayerWindow::setInfoText(const QString &text)
 
 void PlayerWindow::setStatusLine(const QString &text)
 {
-    m_statusLabel->setText(text);
+    m_statusLine->setRowText(text);
 }
 
 void PlayerWindow::setDetailLine(const QString &text)
 {
-    m_detailLabel->setText(text);
+    m_detailLine->setRowText(text);
 }
 
 void PlayerWindow::openOnUpload(const QString &window)
@@ -217,11 +221,12 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
                             const QVariantList &params, const QString &titleField,
                             const QString &timeField, std::function<void()> then)
 {
-    m_data->setConnectionString(connectionString);
-    m_data->setRecordSource(sql, params);
+    DataControl &data = dataControl();
+    data.setConnectionString(connectionString);
+    data.setRecordSource(sql, params);
     m_lists->show(
         [this, titleField, timeField] {
-            m_grid->setDataSource(m_data);
+            m_grid->setDataSource(&dataControl());
             m_grid->setDataField(0, titleField);
             if (!timeField.isEmpty()) m_grid->setDataField(1, timeField);
             m_core->setTitleColumn(titleField);
@@ -231,7 +236,7 @@ void PlayerWindow::showList(const QString &connectionString, const QString &sql,
 
 QString PlayerWindow::field(const char *column) const
 {
-    return displayText(m_data->field(QString::fromLatin1(column)));
+    return displayText(m_core->dataControl().field(QString::fromLatin1(column)));
 }
 
 void PlayerWindow::showEntry(const char *idColumn, const char *titleColumn, const char *timeColumn,

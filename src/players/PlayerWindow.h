@@ -11,7 +11,6 @@
 
 class QPushButton;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QHBoxLayout;
 class QTimer;
@@ -25,12 +24,13 @@ class DataGrid;
 class DeadEntryGuard;
 class ListFlow;
 class PlayerControls;
+class StatusLine;
 
 // The layout the TV-style player windows share around the player core: the player with the
 // status lines and the play row, the grid with its buttons, and the featured column with its
 // upload button. A window adds its own lists, the play address and labels of its rows, and its
 // captions.
-class PlayerWindow : public SiteWindow, public PlayerForm
+class PlayerWindow : public SiteWindow
 {
     Q_OBJECT
 
@@ -48,20 +48,24 @@ public:
     void onTimer() { m_core->tick(); }
     virtual void onFeaturedClicked(int index) = 0;
 
-    DataControl &dataControl() { return *m_data; }
+    PlayerCore &core() { return *m_core; }
+    DataControl &dataControl() { return m_core->dataControl(); }
     // Load is under way: its list has not arrived, or what follows it has not run yet.
     bool loadPending() const;
     DataGrid &grid() { return *m_grid; }
-    MediaPlayer &player() { return *m_player; }
-    QTimer *timer() const { return m_timer; }
-    PlayerControls &controls() { return m_core->controls(); }
-    const DeadEntryGuard &deadEntries() const { return m_core->deadEntries(); }
+    MediaPlayer &player() { return m_core->player(); }
+    QTimer *timer() const { return m_core->timer(); }
     DeadEntryGuard &deadEntries() { return m_core->deadEntries(); }
     int featuredCount() const { return int(m_featuredButtons.size()); }
     QPushButton *featuredButton(int index) const { return m_featuredButtons.at(index); }
 
 protected:
     AppContext &ctx() const { return m_ctx; }
+
+    // The address the current row plays from. Throws when a value it needs is missing.
+    virtual QString playAddress() const = 0;
+    // Shows the row that has just been put into the player (labels, captions).
+    virtual void showPlayedRow() = 0;
 
     // M1: the data control gets the connection string and record source and is refreshed; its
     // rows are read off the interface thread and the handler returns at once. When they are in,
@@ -121,17 +125,14 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<PlayerCore> m_core;
+    std::unique_ptr<PlayerControls> m_controls;
     ListFlow *m_lists = nullptr;
-    // The core's parts, at hand.
-    MediaPlayer *m_player = nullptr;
-    DataControl *m_data = nullptr;
-    QTimer *m_timer = nullptr;
 
     DataGrid *m_grid = nullptr;
     QPushButton *m_playButton = nullptr;
     QCheckBox *m_repeatCheck = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QLabel *m_detailLabel = nullptr;
+    StatusLine *m_statusLine = nullptr;
+    StatusLine *m_detailLine = nullptr;
     QLineEdit *m_infoText = nullptr;
     QPushButton *m_uploadButton = nullptr;
     std::vector<QPushButton *> m_featuredButtons;

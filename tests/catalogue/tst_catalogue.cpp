@@ -195,7 +195,8 @@ private slots:
     }
 
     // The key rows by name: each name reaches its own row, writes land where reads look, and a
-    // missing switch row reads as null while a missing address row is an error.
+    // missing switch row reads as null while a missing address row is an error. The rows are
+    // set up and read back by number: this is where the names are held to the numbers.
     void keyRowsByName()
     {
         CatalogueFixture fixture;

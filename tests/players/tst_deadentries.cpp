@@ -1,8 +1,7 @@
-// Titles that cannot be played: the reason in the second status line, the advance moving on,
-// waiting and trying again after five in a row, and a play of the user's starting the count
-// afresh. Real media files are served on loopback by a small HTTP server in the test; the timer
-// logic runs on a scripted player and a fake clock.
-#include "platform/WebAddress.h"
+// Titles that cannot be played, in a window: the reason in the second status line over the row's
+// line, the advance moving on, five in a row holding it until the user plays. Real media files
+// are served on loopback by a small HTTP server in the test. The timer logic with its waits is
+// tested on the player core alone (tst_playercore).
 #include "players/DataControl.h"
 #include "players/DeadEntryGuard.h"
 #include "players/TvPlayerWindow.h"
@@ -11,13 +10,11 @@
 #include "support/TvSite.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -217,111 +214,6 @@ private slots:
         s.second();
         QCOMPARE(s.detail(), QStringLiteral("    上传时间：2026-01-08 08:00:00   大小：10MB"));
         QVERIFY(s.detail() != rowLine);
-    }
-
-    // A title whose error comes after the tick that saw it "playing" still counts as dead, so a
-    // dead list reaches the limit.
-    void anErrorAfterTheNextTickStillCounts()
-    {
-        ScriptedSite s(8);
-        s.window->onPlayClicked();
-        for (int i = 1; i <= DeadEntryGuard::kLimit; ++i) {
-            s.second(); // "playing" on the way in: the advance waits
-            QCOMPARE(s.player->played.size(), i);
-            s.player->fail(QStringLiteral("连不上服务器"));
-            s.second();
-            QCOMPARE(s.window->deadEntries().deadInARow(), i);
-        }
-        QVERIFY(s.window->deadEntries().stopped());
-        QCOMPARE(s.player->played.size(), DeadEntryGuard::kLimit);
-    }
-
-    // After five dead titles the advance waits and tries the next title after 30 s, 60 s, 120 s,
-    // and then at most every 5 minutes, saying when; a title that plays ends the waiting.
-    void aDeadListIsTriedAgainLessAndLessOften()
-    {
-        ScriptedSite s(3);
-        s.window->onPlayClicked();
-        const qint64 start = s.now;
-        QList<qint64> tries; // seconds after the first play
-        int seen = 1;
-        for (int second = 0; second < 1400; ++second) {
-            if (s.player->played.size() > seen) {
-                seen = s.player->played.size();
-                tries << (s.now - start) / 1000;
-            }
-            if (s.player->state == PlayState::Playing)
-                s.player->fail(QStringLiteral("连不上服务器"));
-            if (second == 5)
-                QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
-                                                    "（最后一个：连不上服务器），30 秒后试下一个"));
-            if (second == 15)
-                QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 5 个标题无法播放"
-                                                    "（最后一个：连不上服务器），20 秒后试下一个"));
-            s.second();
-        }
-        // Four titles a second apart (the list has three rows, and one tick passes its end),
-        // then 30 s, 60 s, 120 s, 240 s and 300 s apart; a try that falls on the tick past the
-        // end plays at the next.
-        QCOMPARE(tries, (QList<qint64>{1, 2, 4, 5, 35, 96, 216, 456, 757, 1057, 1357}));
-        QCOMPARE(s.detail(), QStringLiteral("已暂停自动播放：连续 12 个标题无法播放"
-                                            "（最后一个：连不上服务器），4 分 17 秒后试下一个"));
-
-        // The next try plays: the waiting ends and the advance runs as before.
-        while (s.player->played.size() == seen)
-            s.second();
-        s.player->progress();
-        s.second();
-        QVERIFY(!s.window->deadEntries().stopped());
-        QCOMPARE(s.window->deadEntries().deadInARow(), 0);
-        s.player->state = PlayState::Ended;
-        s.second();
-        QCOMPARE(s.player->played.size(), seen + 2);
-        QVERIFY(s.t.dialogs.shown.isEmpty());
-    }
-
-    void aPlayOfTheUsersEndsTheWaitingAtOnce()
-    {
-        ScriptedSite s(8);
-        s.window->onPlayClicked();
-        for (int i = 0; i < DeadEntryGuard::kLimit; ++i) {
-            s.player->fail(QStringLiteral("连不上服务器"));
-            s.second();
-        }
-        QVERIFY(s.window->deadEntries().stopped());
-        const int plays = s.player->played.size();
-        s.second();
-        QCOMPARE(s.player->played.size(), plays);
-        s.window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-        QCOMPARE(s.player->played.size(), plays + 1);
-        QVERIFY(!s.window->deadEntries().stopped());
-        s.player->fail(QStringLiteral("连不上服务器"));
-        s.second();
-        QCOMPARE(s.player->played.size(), plays + 2);
-        QCOMPARE(s.window->deadEntries().deadInARow(), 1);
-    }
-
-    // An address from the catalogue that is no web address is refused, in the status line.
-    void anAddressThatIsNoWebAddressIsNotPlayed_data()
-    {
-        QTest::addColumn<QString>("server");
-        QTest::newRow("local file") << QStringLiteral("file:///etc");
-        QTest::newRow("script") << QStringLiteral("javascript:alert(1)//");
-        QTest::newRow("browser page") << QStringLiteral("chrome://settings");
-        QTest::newRow("shell marker") << QStringLiteral("$(touch <tmp>/marker)");
-    }
-    void anAddressThatIsNoWebAddressIsNotPlayed()
-    {
-        QFETCH(QString, server);
-        QTemporaryDir tmp;
-        server.replace(QStringLiteral("<tmp>"), tmp.path());
-        ScriptedSite s(2, server);
-        s.window->onPlayClicked();
-        const QString address = server + QStringLiteral("/tv_iis_tessavane_com/0.mp4");
-        QVERIFY(s.player->played.isEmpty());
-        QCOMPARE(s.detail(), refusedAddressText(address));
-        QVERIFY(s.t.dialogs.shown.isEmpty());
-        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("marker"))));
     }
 };
 

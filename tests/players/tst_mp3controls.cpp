@@ -1,6 +1,6 @@
 // The my-music window on the player core: a dead entry says why in the upload-time line and the
-// advance moves on, five in a row stop it, the keys drive the network list, and the volume and
-// repeat tick come back on the next opening.
+// advance moves on, five in a row stop it, the keys drive the network list, and the volume comes
+// back on the next opening while the repeat tick opens unticked.
 #include "platform/StateStore.h"
 #include "players/DataControl.h"
 #include "players/DataGrid.h"
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(focusChain(m.child<QWidget>(u"do1"_s), expected), expected);
     }
 
-    void volumeAndRepeatComeBackOnTheNextOpening()
+    void theVolumeComesBackAndTheRepeatTickOpensUnticked()
     {
         QTemporaryDir config;
         const QString storeFile = StateStore::fileNameIn(config.path());
@@ -201,7 +201,8 @@ private slots:
         again.timer()->stop();
         QCOMPARE(again.findChild<QSlider *>(u"volumeSlider"_s)->value(), 23);
         QCOMPARE(again.player().volume(), 23);
-        QVERIFY(again.findChild<QCheckBox *>(u"Check1"_s)->isChecked());
+        QVERIFY(!again.findChild<QCheckBox *>(u"Check1"_s)->isChecked());
+        QVERIFY(!again.core().repeat());
         // The TV player keeps its own.
         TvPlayerWindow tv(*second.ctx, std::make_unique<ScriptedPlayer>());
         QCOMPARE(tv.player().volume(), 50);

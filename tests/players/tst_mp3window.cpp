@@ -315,15 +315,16 @@ private slots:
         QCOMPARE(m.label(u"Label4"_s), u"b.mp3"_s);
     }
 
-    // When the address of a row cannot be had, the player keeps its title and the labels keep
-    // showing it: they never tell of a song that is not the one playing.
-    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere_data()
+    // When the address of a row cannot be had, the player keeps its title and the song's name
+    // keeps showing it: the labels never tell of a song that is not the one playing. The
+    // upload-time line says why the row does not play.
+    void aRowThatCannotBePlayedSaysWhyAndLeavesThePlayerAsItWas_data()
     {
         QTest::addColumn<bool>("catalogueGone");
         QTest::newRow("music link gone") << false;
         QTest::newRow("catalogue moved away") << true;
     }
-    void aRowThatCannotBePlayedLeavesLabelsAndPlayerAsTheyWere()
+    void aRowThatCannotBePlayedSaysWhyAndLeavesThePlayerAsItWas()
     {
         QFETCH(bool, catalogueGone);
         Music m;
@@ -333,13 +334,14 @@ private slots:
         const QString b = m.song(u"music_tessavane_com/b.mp3"_s);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played, QStringList{b});
+        p.progress();
         p.state = PlayState::Ended;
 
         const QString away = m.s.cat.path() + u".away"_s;
         if (catalogueGone)
             QVERIFY(QFile::rename(m.s.cat.path(), away));
         else
-            m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+            m.s.cat.removeClassRow(ClassRow::MusicSite);
         m.window->onTimer(); // the advance moves to the next row
         QCOMPARE(m.window->dataControl().field(u"title"_s).toString(), u"梁祝"_s);
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
@@ -347,15 +349,22 @@ private slots:
         QCOMPARE(p.url(), b);
         QCOMPARE(p.state, PlayState::Ended); // the old song is not played again
         QCOMPARE(m.label(u"Label4"_s), u"茉莉花"_s);
-        QCOMPARE(m.label(u"Label7"_s), u"2024-05-03 20:00:00"_s);
+        const QString why = m.label(u"Label7"_s);
+        const QString prefix = u"无法播放：读不到音乐网站的地址（"_s;
+        QVERIFY2(why.startsWith(prefix) && why.size() > prefix.size() + 4, qPrintable(why));
+        QVERIFY(m.s.t.dialogs.shown.isEmpty());
 
         if (catalogueGone)
             QVERIFY(QFile::rename(away, m.s.cat.path()));
         else
-            m.s.cat.setClassLink(1383, m.s.server.base());
+            m.s.cat.setClassLink(ClassRow::MusicSite, m.s.server.base());
         QTest::mouseClick(m.child<QPushButton>(u"Command7"_s), Qt::LeftButton);
         QCOMPARE(p.played.last(), m.song(u"music_tessavane_com/c.mp3"_s));
         QCOMPARE(m.label(u"Label4"_s), u"梁祝"_s);
+        // The reason goes once the song plays.
+        QCOMPARE(m.label(u"Label7"_s), why);
+        p.progress();
+        m.window->onTimer();
         QCOMPARE(m.label(u"Label7"_s), u"2024-05-02 20:00:00"_s);
     }
 
@@ -381,7 +390,7 @@ private slots:
         QTest::mouseClick(settings->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
         QVERIFY2(m.s.t.dialogs.messages().contains(u"系统设置成功!!!!!"_s),
                  qPrintable(m.s.t.dialogs.messages().join(u'\n')));
-        QCOMPARE(m.s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+        QCOMPARE(m.s.cat.classLink(ClassRow::MediaBaseUrl).toString(),
                  u"http://127.0.0.1:1/media"_s);
         // The list is still there to play from.
         QCOMPARE(m.gridTitles().size(), m.window->dataControl().model()->rowCount());
@@ -591,7 +600,7 @@ private slots:
         QTRY_VERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
 
         // Without the music link the window cannot load: a message, and the TV player stays.
-        m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
+        m.s.cat.removeClassRow(ClassRow::MusicSite);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
         QVERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
         QCOMPARE(m.s.t.dialogs.messages().size(), 1);

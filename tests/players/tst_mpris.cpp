@@ -93,7 +93,7 @@ struct Site : TvSite
     // The my-music window beside the TV player, with two songs.
     std::unique_ptr<Mp3Window> openMyMusic(ScriptedPlayer *&scripted)
     {
-        catalogue.setClassLink(1383, tvServer);
+        catalogue.setClassLink(ClassRow::MusicSite, tvServer);
         for (const char *song : {"春江花月夜|a.mp3|2024-05-02", "茉莉花|b.mp3|2024-05-01"}) {
             const QStringList f = QString::fromUtf8(song).split(QLatin1Char('|'));
             catalogue.exec(QStringLiteral("insert into cloud_tessavane_com (title, pics, addtime, "

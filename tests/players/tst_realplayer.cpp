@@ -44,36 +44,37 @@ private slots:
 
     void playStateMapping_data()
     {
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<QMediaPlayer::PlaybackState>("state");
+        QTest::addColumn<QMediaPlayer::MediaStatus>("status");
         QTest::addColumn<bool>("userStop");
-        QTest::addColumn<int>("playState");
-        QTest::newRow("playing") << int(QMediaPlayer::PlayingState)
-                                 << int(QMediaPlayer::BufferedMedia) << false << 3;
-        QTest::newRow("paused") << int(QMediaPlayer::PausedState)
-                                << int(QMediaPlayer::BufferedMedia) << false << 2;
-        QTest::newRow("ended") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::EndOfMedia)
-                               << false << 8;
+        QTest::addColumn<PlayState>("playState");
+        QTest::newRow("playing") << QMediaPlayer::PlayingState << QMediaPlayer::BufferedMedia
+                                 << false << PlayState::Playing;
+        QTest::newRow("stalled") << QMediaPlayer::PlayingState << QMediaPlayer::StalledMedia
+                                 << false << PlayState::Buffering;
+        QTest::newRow("paused") << QMediaPlayer::PausedState << QMediaPlayer::BufferedMedia << false
+                                << PlayState::Paused;
+        QTest::newRow("ended") << QMediaPlayer::StoppedState << QMediaPlayer::EndOfMedia << false
+                               << PlayState::Ended;
         QTest::newRow("loaded, not stopped")
-            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << false << 10;
+            << QMediaPlayer::StoppedState << QMediaPlayer::LoadedMedia << false << PlayState::Ready;
         QTest::newRow("stopped by the user")
-            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::LoadedMedia) << true << 1;
-        QTest::newRow("no media") << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::NoMedia)
-                                  << false << 1;
-        QTest::newRow("invalid media")
-            << int(QMediaPlayer::StoppedState) << int(QMediaPlayer::InvalidMedia) << false << 1;
-        QTest::newRow("loading") << int(QMediaPlayer::StoppedState)
-                                 << int(QMediaPlayer::LoadingMedia) << false << 9;
+            << QMediaPlayer::StoppedState << QMediaPlayer::LoadedMedia << true
+            << PlayState::Stopped;
+        QTest::newRow("no media") << QMediaPlayer::StoppedState << QMediaPlayer::NoMedia << false
+                                  << PlayState::Stopped;
+        QTest::newRow("invalid media") << QMediaPlayer::StoppedState << QMediaPlayer::InvalidMedia
+                                       << false << PlayState::Stopped;
+        QTest::newRow("loading") << QMediaPlayer::StoppedState << QMediaPlayer::LoadingMedia
+                                 << false << PlayState::Transitioning;
     }
     void playStateMapping()
     {
-        QFETCH(int, state);
-        QFETCH(int, status);
+        QFETCH(QMediaPlayer::PlaybackState, state);
+        QFETCH(QMediaPlayer::MediaStatus, status);
         QFETCH(bool, userStop);
-        QFETCH(int, playState);
-        QCOMPARE(int(playStateFor(QMediaPlayer::PlaybackState(state),
-                                  QMediaPlayer::MediaStatus(status), userStop)),
-                 playState);
+        QFETCH(PlayState, playState);
+        QCOMPARE(playStateFor(state, status, userStop), playState);
     }
 
     void failureReasons_data()

@@ -105,8 +105,8 @@ private slots:
     {
         ServerData s;
         s.video(QStringLiteral("a.mp4"), s.videoTag, "2026-02-01 08:00:00", u("家庭"));
-        s.db.setClassLink(993, QString(), 0, u("精选"));
-        s.categories(993, 5);
+        s.db.setClassLink(ClassRow::ServerDataFeatured, QString(), u("精选"));
+        s.categories(ClassRow::ServerDataFeatured, 5);
         auto [w, player] = s.open<ServerDataWindow>();
         QCOMPARE(w->windowTitle(),
                  s.t.ctx->text(ConfigText::ServerDataBanner) + QStringLiteral("127.0.0.1"));
@@ -180,17 +180,22 @@ private slots:
         QCOMPARE(label2->text(), u("上传时间：2026-01-04 08:00:00  大小：3MB"));
 
         // The TV player plays something: music rows are now read as videos, whose columns
-        // they lack; every such step is skipped and nothing else happens.
+        // they lack; every such step is skipped, nothing plays and the status line says why.
         s.t.ctx->musicCaption.set(s.tvPlayed());
         w->onPlayClicked();
         QCOMPARE(player->played.size(), 2);
         QCOMPARE(label(w, "Label1"), u("http://127.0.0.9/x.mp3    2026-01-03 08:00:00"));
+        const QString noPics = u("无法播放：记录中没有字段“pics”。");
+        QCOMPARE(label2->text(), noPics);
 
         click(w, "Command5"); // videos, mode off
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4..."));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
         QCOMPARE(label(w, "Label1"), u("播放中：【1】 v.mp4"));
+        QCOMPARE(label2->text(), noPics); // until the video plays
+        player->progress();
+        w->onTimer();
         QCOMPARE(label2->text(), u("    上传时间：2026-02-01 08:00:00   大小：9MB"));
         click(w, "Command4"); // download: the same address
         QCOMPARE(s.t.starter.started.last().commandLine,
@@ -232,8 +237,8 @@ private slots:
         QFETCH(QString, favourites);
         QFETCH(QStringList, listed);
         ServerData s;
-        s.db.setClassLink(1002, QString(), 0, fragments);
-        s.db.setClassLink(949, favourites);
+        s.db.setClassLink(ClassRow::TypeFilter, QString(), fragments);
+        s.db.setClassLink(ClassRow::FavouritesSwitch, favourites);
         s.video(QStringLiteral("old.MOV"), s.videoTag, "2026-01-01 08:00:00");
         s.video(QStringLiteral("fav.mp4"), QStringLiteral("elsewhere"), "2026-01-02 08:00:00", {},
                 true);
@@ -256,7 +261,7 @@ private slots:
     {
         QFETCH(int, rows);
         ServerData s;
-        s.categories(993, rows);
+        s.categories(ClassRow::ServerDataFeatured, rows);
         s.video(QStringLiteral("c1.mp4"), s.videoTag, "2026-01-01 08:00:00",
                 QStringLiteral("cat1"));
         s.video(QStringLiteral("c1.txt"), s.videoTag, "2026-01-02 08:00:00",
@@ -271,7 +276,8 @@ private slots:
         clickFeatured(w, 1);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("c1.txt"), QStringLiteral("c1.mp4")}));
-        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(),
+                     u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
         QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("cat1"));
         QCOMPARE(s.t.ctx->state.uploadCategoryTitle, QStringLiteral("  [cat1] >> pid:cat1"));
         QPushButton *upload = w->findChild<QPushButton *>(QStringLiteral("Command6"));
@@ -288,7 +294,7 @@ private slots:
     void v318ListsCountsAndPlay()
     {
         ServerData s;
-        s.categories(1073, 2);
+        s.categories(ClassRow::V318Featured, 2);
         s.video(QStringLiteral("b-pinned.mp4"), s.avTag, "2026-01-05 08:00:00",
                 QStringLiteral("cat0"), true, true);
         s.video(QStringLiteral("a-fav.mov"), QStringLiteral("other"), "2026-01-04 08:00:00", {},
@@ -338,7 +344,8 @@ private slots:
         clickFeatured(w, 0);
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("b-pinned.mp4"), QStringLiteral("tagged.mp3")}));
-        QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
+        QTRY_COMPARE(s.t.ctx->musicCaption.text(),
+                     u("正在播放MP4...   [cat0] >> pid:cat0 >> 共2 个"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -399,7 +406,7 @@ private slots:
         QCOMPARE(tv.windowTitle(), s.t.ctx->text(ConfigText::MusicModeBanner));
         tv.onPlayClicked();
         QTRY_COMPARE(s.t.ctx->musicCaption.text(),
-                 s.media(QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
+                     s.media(QStringLiteral("/tv_iis_tessavane_com/c.mp4")));
         w->onPlayClicked();
         QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
     }
@@ -409,7 +416,7 @@ private slots:
     void databaseUnreachable()
     {
         ServerData s;
-        s.categories(993, 1);
+        s.categories(ClassRow::ServerDataFeatured, 1);
         const QString backup = s.db.folder() + QStringLiteral("/backup.sqlite");
         QVERIFY(QFile::copy(s.db.path(), backup));
         auto [w, player] = s.open<ServerDataWindow>();
@@ -501,7 +508,7 @@ private slots:
     {
         QFETCH(bool, av2);
         ServerData s;
-        s.categories(1073, 1);
+        s.categories(ClassRow::V318Featured, 1);
         const int dir = s.directory(u("目录"));
         // The second server's database holds one video of that category and directory.
         CatalogueFixture moved{QStringLiteral("127.0.0.2"), QStringLiteral("kqserver_data")};
@@ -570,7 +577,7 @@ private slots:
         ServerData s;
         const QString banner = s.t.ctx->text(ConfigText::MusicModeBanner);
         QVERIFY(!banner.isEmpty());
-        s.db.setClassLink(99300, QString(), 993, banner);
+        s.db.addClassChild(99300, ClassRow::ServerDataFeatured, banner);
         const int dir = s.directory(banner);
         const int id = s.video(QStringLiteral("x.mp4"), s.videoTag, "2026-02-01 08:00:00", banner,
                                false, false, dir);
@@ -670,7 +677,7 @@ private slots:
         });
         PlayerWindow *w = nullptr;
         if (kind == WindowName::V318Video) {
-            s.categories(1073, 1);
+            s.categories(ClassRow::V318Featured, 1);
             w = s.open<VideoWindow>(VideoKind::v318()).first;
             QTRY_COMPARE(caption(w, "Command9"), QStringLiteral("av2"));
         } else if (kind == WindowName::Av2Video) {
@@ -678,7 +685,7 @@ private slots:
             w = s.open<VideoWindow>(VideoKind::av2()).first;
             QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command9")));
         } else {
-            s.categories(993, 1);
+            s.categories(ClassRow::ServerDataFeatured, 1);
             w = s.open<ServerDataWindow>().first;
         }
         clickFeatured(w, 0); // readies the upload button

@@ -1,6 +1,8 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/Ui.h"
 #include "players/DataControl.h"
+#include "players/DeadEntryGuard.h"
+#include "players/StatusLine.h"
 #include "players/TvPlayerWindow.h"
 #include "support/Lists.h"
 #include "support/TvSite.h"
@@ -288,44 +290,43 @@ private slots:
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
     }
 
-    void advanceActsOnlyWhenEndedStoppedOrReady_data()
+    // A status line wider than its place shows its beginning and ends in "…", whether it is
+    // aligned left (the row played) or right (why titles do not play); the whole text is its
+    // tool tip, and the window keeps the form's size. A line that fits is shown whole.
+    void aStatusLineWiderThanItsPlaceShowsItsBeginning()
     {
-        QTest::addColumn<PlayState>("state");
-        QTest::addColumn<bool>("moves");
-        QTest::newRow("ended") << PlayState::Ended << true;
-        QTest::newRow("stopped by the user") << PlayState::Stopped << true;
-        QTest::newRow("ready") << PlayState::Ready << true;
-        QTest::newRow("playing") << PlayState::Playing << false;
-        QTest::newRow("paused") << PlayState::Paused << false;
-        QTest::newRow("buffering") << PlayState::Buffering << false;
-        QTest::newRow("nothing loaded yet") << PlayState::Undefined << false;
-    }
-    void advanceActsOnlyWhenEndedStoppedOrReady()
-    {
-        QFETCH(PlayState, state);
-        QFETCH(bool, moves);
         Site s;
+        s.row(QString(300, QChar(0x957F)) + QStringLiteral("标题"), QStringLiteral("z.mp4"),
+              QStringLiteral("2026-02-01 08:00:00"));
         s.open();
+        const QSize formSize = s.window->size();
+        auto *row = s.child<StatusLine>(QStringLiteral("Label1"));
+        auto *reason = s.child<StatusLine>(QStringLiteral("Label2"));
+        QVERIFY(row && reason);
         s.window->onPlayClicked();
-        s.player->state = state;
-        s.window->onTimer();
-        QCOMPARE(s.currentTitle(), moves ? QStringLiteral("歌曲") : QStringLiteral("新闻"));
-        QCOMPARE(s.player->played.size(), moves ? 2 : 1);
-    }
+        const QString why = QStringLiteral("服务器没有回答，").repeated(8);
+        for (int i = 0; i < 20 && !s.window->deadEntries().waiting(); ++i) {
+            if (s.player->state == PlayState::Playing) s.player->fail(why);
+            s.window->onTimer();
+        }
+        QVERIFY(reason->text().startsWith(QStringLiteral("已暂停自动播放：连续 5 个标题无法播放")));
+        QVERIFY(row->text().startsWith(QStringLiteral("播放中：【")));
+        for (StatusLine *line : {row, reason}) {
+            const QString shown = line->shownText();
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 8, qPrintable(shown));
+            QVERIFY2(line->text().startsWith(shown.chopped(1)), qPrintable(shown));
+            QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+            QCOMPARE(line->toolTip(), line->text());
+        }
+        QCOMPARE(s.window->size(), formSize);
 
-    void advancePastTheEndIdlesOneTick()
-    {
-        Site s;
-        s.open();
-        s.window->dataControl().setCurrentRow(2); // the last row
+        s.window->dataControl().moveNext();
         s.window->onPlayClicked();
-        s.player->state = PlayState::Ended;
+        s.player->progress();
         s.window->onTimer();
-        QVERIFY(s.window->dataControl().eof());
-        QCOMPARE(s.player->played.size(), 1); // that tick plays nothing
-        s.window->onTimer();
-        QCOMPARE(s.currentTitle(), QStringLiteral("新闻"));
-        QCOMPARE(s.player->played.last(), s.address(QStringLiteral("c.mp4")));
+        QCOMPARE(reason->text(), QStringLiteral("    上传时间：2026-01-03 08:00:00   大小：7MB"));
+        QCOMPARE(reason->shownText(), reason->text());
+        QVERIFY(reason->toolTip().isEmpty());
     }
 
     void repeatReplaysTheSameRow()

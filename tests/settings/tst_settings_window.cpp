@@ -70,8 +70,8 @@ struct Setup
 {
     explicit Setup(bool connect = true)
     {
-        cat.setClassLink(5001, {}, 1387, u"a.example:8080"_s);
-        cat.setClassLink(5002, {}, 1387, u"b.example"_s);
+        cat.addClassChild(5001, ClassRow::TvServers, u"a.example:8080"_s);
+        cat.addClassChild(5002, ClassRow::TvServers, u"b.example"_s);
         cat.setClassLink(5003, {}, 7, u"not a source"_s);
         registerWindows(*t.ctx);
         for (const QString &name : {WindowName::TunnelLauncher, WindowName::StatusPage,
@@ -200,10 +200,8 @@ private slots:
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
         click(w, u"Command1"_s);
         QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
-                 u"127.0.0.1"_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
-                 u"http://127.0.0.1:6818"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::DataServerHost).toString(), u"127.0.0.1"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::MediaBaseUrl).toString(), u"http://127.0.0.1:6818"_s);
         QCOMPARE(s.t.ctx->state.dataServerHost, u"127.0.0.1"_s);
         QCOMPARE(readFile(s.t.settingsPath()),
                  "file.host|wechat|wechat|qq|127.0.0.1|http://127.0.0.1:6818|file.host\r\n"_ba);
@@ -231,8 +229,8 @@ private slots:
         QCOMPARE(text3(w)->currentText(), u"tv.db:82"_s);
         QCOMPARE(box(w, u"Text1"_s)->text(), u"tv.db:82"_s);
         QCOMPARE(box(w, u"Text5"_s)->text(), text5);
-        QCOMPARE(box(w, u"Text2"_s)->text(), u"127.0.0.1"_s);             // Class 1382
-        QCOMPARE(box(w, u"Text9"_s)->text(), u"http://127.0.0.1:6818"_s); // Class 1381
+        QCOMPARE(box(w, u"Text2"_s)->text(), u"127.0.0.1"_s); // ClassRow::DataServerHost
+        QCOMPARE(box(w, u"Text9"_s)->text(), u"http://127.0.0.1:6818"_s); // ClassRow::MediaBaseUrl
         QCOMPARE(box(w, u"fwq"_s)->text(), u"file.host"_s);
         QCOMPARE(box(w, u"Text13"_s)->text(), u"me"_s);
         QCOMPARE(s.cat.scalar(u"select count(*) from Performance where ptype='tvip'"_s).toInt(), 1);
@@ -280,10 +278,8 @@ private slots:
                  u"new.src:81"_s);
         QCOMPARE(s.cat.scalar(u"select title5 from Performance where ptype='tvip'"_s).toString(),
                  u"up:2"_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
-                 u" data.host "_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
-                 u"http://media.example"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::DataServerHost).toString(), u" data.host "_s);
+        QCOMPARE(s.cat.classLink(ClassRow::MediaBaseUrl).toString(), u"http://media.example"_s);
         // File: exactly one line, trimmed, field 6 = field 0; the typed host even when it does not
         // resolve.
         const QByteArray h = host.trimmed().toUtf8();
@@ -359,8 +355,7 @@ private slots:
         QCOMPARE(readFile(s.t.settingsPath()), kSettings);
         QCOMPARE(s.cat.scalar(u"select title from Performance where ptype='tvip'"_s).toString(),
                  u"tv.db:82"_s);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
-                 u"http://127.0.0.1:6818"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::MediaBaseUrl).toString(), u"http://127.0.0.1:6818"_s);
         QVERIFY(s.t.secrets.values.isEmpty());
     }
 
@@ -410,7 +405,7 @@ private slots:
             s.cat.scalar(u"select count(*) from Class"_s); // gives the file back
         }
         if (fault == LockedAtSave) s.cat.exec(u"begin exclusive"_s);
-        if (fault == RowGone) s.cat.exec(u"delete from Class where Classid=1381"_s);
+        if (fault == RowGone) s.cat.removeClassRow(ClassRow::MediaBaseUrl);
         box(w, u"fwq"_s)->setText(u"127.0.0.3"_s);
         s.t.dialogs.clear();
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
@@ -432,16 +427,15 @@ private slots:
                  file.constData());
         if (broken) return;
         // Never the settings file's fields 4 and 5 in the stored links, nor a half save.
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
-                 u"127.0.0.1"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::DataServerHost).toString(), u"127.0.0.1"_s);
         if (fault != RowGone)
-            QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+            QCOMPARE(s.cat.classLink(ClassRow::MediaBaseUrl).toString(),
                      u"http://127.0.0.1:6818"_s);
         QCOMPARE(s.cat.scalar(u"select title from Performance where ptype='tvip'"_s).toString(),
                  u"tv.db:82"_s);
         if (fault == LockedAtLoad) return; // the boxes hold the file's values: never saved
         // The window stays usable: once the database is back the same save goes through.
-        if (fault == RowGone) s.cat.setClassLink(1381, u"http://m"_s);
+        if (fault == RowGone) s.cat.setClassLink(ClassRow::MediaBaseUrl, u"http://m"_s);
         s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
         click(w, u"Command1"_s);
         QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
@@ -515,7 +509,7 @@ private slots:
         Setup s;
         s.t.writeSettings(kSettings);
         s.cat.setTvIp(u"tv.db:82"_s);
-        s.cat.exec(u"delete from Class where Classid=1382"_s);
+        s.cat.removeClassRow(ClassRow::DataServerHost);
         SiteWindow *w = s.open();
         QVERIFY(w && w->isVisible());
         auto *status = w->findChild<QLabel *>(u"StatusLabel"_s);
@@ -636,8 +630,7 @@ private slots:
             QCOMPARE(box(w, u"Text9"_s)->text() + text3(w)->currentText(), others);
         }
         QCOMPARE(readFile(s.t.settingsPath()), kSettings);
-        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
-                 u"127.0.0.1"_s);
+        QCOMPARE(s.cat.classLink(ClassRow::DataServerHost).toString(), u"127.0.0.1"_s);
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 

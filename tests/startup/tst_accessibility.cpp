@@ -128,7 +128,7 @@ private slots:
         PageServer server;
         const QString host = server.host();
         CatalogueFixture cat;
-        cat.setClassLink(5001, {}, 1387, host);
+        cat.addClassChild(5001, ClassRow::TvServers, host);
         cat.setTvIp(host);
         cat.addArticle(u"测试视频"_s, u"a.mp4"_s, host, u"2024-01-01"_s);
         TestContext t(cat.folder());

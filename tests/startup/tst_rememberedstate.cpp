@@ -142,7 +142,8 @@ private slots:
             QCOMPARE(w->pos(), QPoint(40, 30));
             QCOMPARE(w->size(), leftSize);
             QCOMPARE(volume(w)->value(), 23);
-            QVERIFY(repeat(w)->isChecked());
+            // The repeat tick opens unticked, as the form says.
+            QVERIFY(!repeat(w)->isChecked());
             // The entry played last is current again, and nothing plays.
             QCOMPARE(w->dataControl().currentRow(), 2);
             QCOMPARE(w->player().playState(), PlayState::Undefined);

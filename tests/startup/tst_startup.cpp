@@ -74,8 +74,8 @@ private slots:
         MediaServer server;
         const QString mediaBase = server.base() + QStringLiteral("/media");
         CatalogueFixture catalogue;
-        catalogue.setClassLink(1381, mediaBase);
-        catalogue.setClassLink(1382, QStringLiteral("127.0.0.3"));
+        catalogue.setClassLink(ClassRow::MediaBaseUrl, mediaBase);
+        catalogue.setClassLink(ClassRow::DataServerHost, QStringLiteral("127.0.0.3"));
         catalogue.setTvIp(server.base().mid(int(qstrlen("http://"))));
         TestContext t(catalogue.folder());
         registerAll(*t.ctx);

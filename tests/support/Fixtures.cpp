@@ -39,8 +39,8 @@ CatalogueFixture::CatalogueFixture(const QString &server, const QString &databas
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     if (!db.open()) qFatal("fixture database does not open");
-    setClassLink(1381, QStringLiteral("http://127.0.0.1:6818"));
-    setClassLink(1382, QStringLiteral("127.0.0.1"));
+    setClassLink(ClassRow::MediaBaseUrl, QStringLiteral("http://127.0.0.1:6818"));
+    setClassLink(ClassRow::DataServerHost, QStringLiteral("127.0.0.1"));
 }
 
 CatalogueFixture::~CatalogueFixture()
@@ -86,6 +86,26 @@ void CatalogueFixture::setClassLink(int classId, const QString &link, int parent
     exec(QStringLiteral("insert or replace into Class (Classid, ParentID, ClassName, LinkUrl) "
                         "values (?, ?, ?, ?)"),
          {classId, parentId, className, link});
+}
+
+void CatalogueFixture::setClassLink(ClassRow row, const QString &link, const QString &className)
+{
+    setClassLink(int(row), link, 0, className);
+}
+
+void CatalogueFixture::addClassChild(int classId, ClassRow parent, const QString &className)
+{
+    setClassLink(classId, QString(), int(parent), className);
+}
+
+QVariant CatalogueFixture::classLink(ClassRow row)
+{
+    return scalar(QStringLiteral("select LinkUrl from Class where Classid=?"), {int(row)});
+}
+
+void CatalogueFixture::removeClassRow(ClassRow row)
+{
+    exec(QStringLiteral("delete from Class where Classid=?"), {int(row)});
 }
 
 void CatalogueFixture::setTvIp(const QString &tvIp)

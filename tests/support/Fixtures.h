@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/SiteRows.h"
 #include "core/AppContext.h"
 #include "support/TestDoubles.h"
 
@@ -38,6 +39,12 @@ public:
 
     void setClassLink(int classId, const QString &link, int parentId = 0,
                       const QString &className = {});
+    // A key row of Class by what it holds; a row below one (a featured category, a play
+    // source); the link of a key row, nothing when it is missing; a key row removed.
+    void setClassLink(ClassRow row, const QString &link, const QString &className = {});
+    void addClassChild(int classId, ClassRow parent, const QString &className);
+    QVariant classLink(ClassRow row);
+    void removeClassRow(ClassRow row);
     void setTvIp(const QString &tvIp);
     int addArticle(const QString &title, const QString &defaultPic, const QString &serverIp,
                    const QString &updateTime, const QVariant &authorName = QStringLiteral("10MB"),

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 MusicSite::MusicSite()
 {
-    s.cat.setClassLink(1383, s.server.base());
+    s.cat.setClassLink(ClassRow::MusicSite, s.server.base());
     song(u"春江花月夜"_s, u"music_tessavane_com/a.mp3"_s, u"2024-05-01 08:00:00"_s);
     song(u"茉莉花"_s, u"music_tessavane_com/b.mp3"_s, u"2024-05-03 08:00:00"_s);
     song(u"梁祝"_s, u"music_tessavane_com/c.mp3"_s, u"2024-05-02 08:00:00"_s);

@@ -12,7 +12,7 @@ PageSite::PageSite()
 {
     cat.exec(QStringLiteral("insert into Performance (title, ptype) values (?, 'tvip')"),
              {server.host()});
-    cat.setClassLink(1380, server.base());
+    cat.setClassLink(ClassRow::StatusPageBase, server.base());
     registerWindows(*t.ctx);
     t.ctx->catalogue.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
                           t.ctx->backend());

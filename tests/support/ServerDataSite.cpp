@@ -17,8 +17,8 @@ ServerDataSite::ServerDataSite()
     t.ctx->state.mediaBaseUrl = server.base();
     videoTag = t.ctx->text(ConfigText::VideoTag);
     avTag = t.ctx->text(ConfigText::AvTag);
-    db.setClassLink(949, QStringLiteral("关闭"));
-    db.setClassLink(1002, QString(), 0, QStringLiteral("m4v|flv"));
+    db.setClassLink(ClassRow::FavouritesSwitch, QStringLiteral("关闭"));
+    db.setClassLink(ClassRow::TypeFilter, QString(), QStringLiteral("m4v|flv"));
 }
 
 void ServerDataSite::music(const QString &name, const QString &url, const QVariant &user,
@@ -41,10 +41,10 @@ int ServerDataSite::video(const QString &pname, const QString &idKey, const QStr
     return db.scalar(QStringLiteral("select max(id) from Performance")).toInt();
 }
 
-void ServerDataSite::categories(int parent, int count)
+void ServerDataSite::categories(ClassRow parent, int count)
 {
     for (int i = 0; i < count; ++i)
-        db.setClassLink(parent * 100 + i, QString(), parent, QStringLiteral("cat%1").arg(i));
+        db.addClassChild(int(parent) * 100 + i, parent, QStringLiteral("cat%1").arg(i));
 }
 
 int ServerDataSite::directory(const QString &title)
@@ -58,7 +58,7 @@ void ServerDataSite::openCatalogueBeside(const std::function<void(CatalogueFixtu
 {
     {
         CatalogueFixture catalogue;
-        catalogue.setClassLink(1381, server.base());
+        catalogue.setClassLink(ClassRow::MediaBaseUrl, server.base());
         catalogue.setTvIp(server.base().mid(int(qstrlen("http://"))));
         if (fill) fill(catalogue);
         const QString beside =

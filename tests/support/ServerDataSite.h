@@ -34,7 +34,7 @@ struct ServerDataSite
               const QVariant &pidKey = {}, bool favourite = false, bool pinned = false,
               int pid = 0);
     // Categories "cat0".. under a featured parent.
-    void categories(int parent, int count);
+    void categories(ClassRow parent, int count);
     // An open directory; its id.
     int directory(const QString &title);
 

@@ -70,6 +70,8 @@ void ScriptedPlayer::setUrl(const QString &url)
     m_url = url;
     played << url;
     state = PlayState::Playing;
+    positionMs = 0;
+    bufferPercent = 0;
 }
 
 QString loopbackResolver(const QString &host)

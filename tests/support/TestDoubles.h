@@ -77,6 +77,8 @@ public:
     void stop() override { state = PlayState::Stopped; }
     int volume() const override { return m_volume; }
     void setVolume(int percent) override { m_volume = percent; }
+    qint64 position() const override { return positionMs; }
+    int bufferProgress() const override { return bufferPercent; }
     // The title cannot be played: the player stops and reports why.
     void fail(const QString &reason)
     {
@@ -84,14 +86,17 @@ public:
         reportError(reason);
     }
 
-    // The title really plays: its position moves on.
+    // The title really plays: its position moves on by a second.
     void progress()
     {
         state = PlayState::Playing;
+        positionMs += 1000;
         reportPlayed();
     }
 
     PlayState state = PlayState::Undefined;
+    qint64 positionMs = 0;
+    int bufferPercent = 0;
     QStringList played; // every address put into the player
     bool failOnSetUrl = false;
 

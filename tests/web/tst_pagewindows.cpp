@@ -203,7 +203,7 @@ private slots:
         QFETCH(QString, source);
         PageSite s;
         if (source == u"tvip"_s) s.cat.setTvIp(value);
-        if (source == u"1380"_s) s.cat.setClassLink(1380, value);
+        if (source == u"1380"_s) s.cat.setClassLink(ClassRow::StatusPageBase, value);
         if (source == u"media"_s) s.t.ctx->state.mediaBaseUrl = value;
         guarded(s.t.dialogs, u"打开"_s, [&] { showPage(s, window); });
         QCOMPARE(s.t.dialogs.messages().size(), 1);
