@@ -35,7 +35,7 @@ SiteWindow *openTvPlayer(AppContext &ctx)
         std::fprintf(stderr, "start-up did not open the TV player\n");
         return nullptr;
     }
-    return ctx.windows.find(QStringLiteral("music"));
+    return ctx.windows.find(WindowName::TvPlayer);
 }
 
 } // namespace site::bench

@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
         const qint64 clickNs = bench::monotonicNs();
         upload->click();
         std::printf("click_ns %lld\n", static_cast<long long>(bench::monotonicNs() - clickNs));
-        SiteWindow *page = ctx.windows.find(QStringLiteral("sc"));
+        SiteWindow *page = ctx.windows.find(WindowName::VideoUpload);
         if (!page)
             std::fprintf(stderr, "the upload button (%s) opened no page window\n",
                          upload->isEnabled() ? "enabled" : "disabled");
@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
                 std::printf("first_page_ns %lld\n", static_cast<long long>(first));
                 if (first < 0) return QApplication::exit(1);
                 // Closed, gone, and then opened again as a new window.
-                QPointer<SiteWindow> page = ctx.windows.find(QStringLiteral("sc"));
+                QPointer<SiteWindow> page = ctx.windows.find(WindowName::VideoUpload);
                 QTimer::singleShot(0, music, [&, page] {
                     QObject::connect(page, &QObject::destroyed, music, [&] {
                         QTimer::singleShot(settleMs / 4, music, [&] {

@@ -12,6 +12,7 @@
 #include "core/ClientConfig.h"
 #include "core/MusicCaption.h"
 #include "core/SettingsFile.h"
+#include "core/WindowNames.h"
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     AppState state;
     // The TV player's caption, which doubles as the play mode of the server-data players.
     MusicCaption musicCaption;
+    // The number of the entry the TV player shows; the TV player keeps it while it is open and
+    // empties it when it goes. The column page reads it.
+    QString tvPlayerEntry;
     Dialogs &dialogs;
     ProgramStarter &starter;
     CredentialStore &secrets;

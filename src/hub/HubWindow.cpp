@@ -75,11 +75,11 @@ HubWindow::HubWindow(AppContext &ctx, QWidget *parent) : PageWindow(ctx, parent)
         onEvent(button, &QPushButton::clicked, this, d, button->text(), std::move(handler));
     };
     link(home, [this, siteName] { browser()->navigate(pages::onSite(siteName)); });
-    link(settings, [this] { m_ctx.windows.show(QStringLiteral("sys")); });
+    link(settings, [this] { m_ctx.windows.show(WindowName::Settings); });
     link(office, [this] { navigateOnSite(QStringLiteral("/office_oa_work/index.asp")); });
-    link(cloud, [this] { m_ctx.windows.show(QStringLiteral("webmyie")); });
+    link(cloud, [this] { m_ctx.windows.show(WindowName::OfficeLogin); });
     link(second, [this] { navigateOnSite(QStringLiteral("/www_mirafen_cn/mirafen/index.asp")); });
-    link(tv, [this] { m_ctx.windows.show(QStringLiteral("music")); });
+    link(tv, [this] { m_ctx.windows.show(WindowName::TvPlayer); });
     link(oaHome, [this] { navigateOnSite(QStringLiteral("/index.asp")); });
     link(download,
          [this] { navigateOnSite(QStringLiteral("/website/article_more.asp?classid=69")); });
@@ -107,7 +107,7 @@ void HubWindow::load()
 {
     BrowserControl &b = createBrowser();
     b.setPlace(QRect(0, twips(720), twips(1815), twips(1815)));
-    b.navigate(pages::onSite(m_ctx.state.SiteHost, QStringLiteral("/index.asp")));
+    b.navigate(pages::onSite(m_ctx.state.siteHost, QStringLiteral("/index.asp")));
     m_lastTick = QTime::currentTime();
     m_shutdownTimer->start();
     setWindowState(Qt::WindowMaximized);
@@ -115,7 +115,7 @@ void HubWindow::load()
 
 void HubWindow::navigateOnSite(const QString &path)
 {
-    browser()->navigate(pages::onSite(m_ctx.state.SiteHost, path));
+    browser()->navigate(pages::onSite(m_ctx.state.siteHost, path));
 }
 
 void HubWindow::startDesktopProgram(const QString &what, const QString &commandLine)
@@ -130,12 +130,12 @@ void HubWindow::startDesktopProgram(const QString &what, const QString &commandL
 
 void HubWindow::onWeChatClicked()
 {
-    startDesktopProgram(QStringLiteral("微信"), m_ctx.state.WeChatPath);
+    startDesktopProgram(QStringLiteral("微信"), m_ctx.state.weChatCommand);
 }
 
 void HubWindow::onQQClicked()
 {
-    startDesktopProgram(QStringLiteral("QQ"), m_ctx.state.QQPath);
+    startDesktopProgram(QStringLiteral("QQ"), m_ctx.state.qqCommand);
 }
 
 void HubWindow::onShutdownClicked()

@@ -42,7 +42,7 @@ const QString kAllSongs = QStringLiteral("全部歌曲");
 Mp3Window::Mp3Window(AppContext &ctx, std::unique_ptr<MediaPlayer> player, QWidget *parent)
     : SiteWindow(parent), m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("mp3"));
+    setObjectName(WindowName::MyMusic);
     setWindowTitle(QStringLiteral("我的音乐"));
     // The player starts at volume 50 unless the volume of the last run is remembered.
     m_core = std::make_unique<PlayerCore>(ctx, *this, *this, std::move(player));
@@ -195,7 +195,8 @@ QString Mp3Window::musicSiteAddress() const
 
 void Mp3Window::load()
 {
-    m_connectionString = myMusicConnectionString(m_ctx.state.ServerHost, m_ctx.databasePassword());
+    m_connectionString =
+        myMusicConnectionString(m_ctx.state.serverAddress, m_ctx.databasePassword());
     const QString site = musicSiteAddress();
     // The page is loaded when its tab is first shown: until then the browser engine stays out
     // of the process.
@@ -274,8 +275,8 @@ void Mp3Window::onPauseClicked()
 
 void Mp3Window::onSettingsClicked()
 {
-    const bool wasOpen = m_ctx.windows.find(QStringLiteral("sys")) != nullptr;
-    SiteWindow *settings = m_ctx.windows.show(QStringLiteral("sys"));
+    const bool wasOpen = m_ctx.windows.find(WindowName::Settings) != nullptr;
+    SiteWindow *settings = m_ctx.windows.show(WindowName::Settings);
     if (!settings || wasOpen) return;
     // Opened from here it is a dialog: the other windows wait until it is closed.
     settings->hide();

@@ -256,9 +256,9 @@ void PlayerWindow::chooseFeatured(int index, const QString &slot)
     m_uploadButton->setEnabled(true);
     setCaption(m_uploadButton, QStringLiteral("视频》上传！"));
 
-    m_ctx.state.UploadClassId = slot;
-    m_ctx.state.UploadClassTitle = QStringLiteral("  [") + m_featuredButtons[index]->text() +
-                                   QStringLiteral("] >> pid:") + slot;
+    m_ctx.state.uploadCategoryId = slot;
+    m_ctx.state.uploadCategoryTitle = QStringLiteral("  [") + m_featuredButtons[index]->text() +
+                                      QStringLiteral("] >> pid:") + slot;
 }
 
 void PlayerWindow::openInBrowser(const QString &address)
@@ -270,7 +270,7 @@ void PlayerWindow::openInBrowser(const QString &address)
 
 void PlayerWindow::openTvIndexPage()
 {
-    openInBrowser(QStringLiteral("http://") + m_ctx.state.ServerHost +
+    openInBrowser(QStringLiteral("http://") + m_ctx.state.serverAddress +
                   QStringLiteral(":6818/tv_tessavane_com/index2.asp"));
 }
 

@@ -104,7 +104,7 @@ protected:
     // "explorer.exe " + address, minimised.
     void openInBrowser(const QString &address);
     void showWindow(const QString &name);
-    // The TV site's index page on port 6818 of ServerHost.
+    // The TV site's index page on port 6818 of serverAddress.
     void openTvIndexPage();
 
 private:

@@ -32,17 +32,17 @@ ServerDataPlayer::ServerDataPlayer(AppContext &ctx, const QString &name,
 void ServerDataPlayer::buildDataConnectionString()
 {
     m_dataConnectionString =
-        serverDataConnectionString(ctx().state.DataServerHost, ctx().databasePassword());
+        serverDataConnectionString(ctx().state.dataServerHost, ctx().databasePassword());
 }
 
-void ServerDataPlayer::withNetconntv(const std::function<void()> &work)
+void ServerDataPlayer::withServerDataConnection(const std::function<void()> &work)
 {
     struct CloseAtEnd
     {
         Connection &connection;
         ~CloseAtEnd() { connection.close(); }
-    } closeAtEnd{m_netconntv};
-    m_netconntv.open(m_dataConnectionString, ctx().backend());
+    } closeAtEnd{m_serverDataConnection};
+    m_serverDataConnection.open(m_dataConnectionString, ctx().backend());
     work();
 }
 
@@ -80,13 +80,15 @@ void ServerDataPlayer::countOf(QPushButton *button, const QString &name, const Q
 
 void ServerDataPlayer::rebuildTypeFilter()
 {
-    ctx().state.TypeFilter.clear();
-    ctx().state.TypeFilter = typeFilterFrom(displayText(SiteRows(m_netconntv).typeFilter()));
+    ctx().state.extraVideoNameFragments.clear();
+    ctx().state.extraVideoNameFragments =
+        typeFilterFrom(displayText(SiteRows(m_serverDataConnection).typeFilter()));
 }
 
 bool ServerDataPlayer::favouritesSwitchOn() const
 {
-    return displayText(SiteRows(m_netconntv).favouritesSwitch()) == QStringLiteral("开放");
+    return displayText(SiteRows(m_serverDataConnection).favouritesSwitch()) ==
+           QStringLiteral("开放");
 }
 
 bool ServerDataPlayer::musicMode() const
@@ -108,7 +110,7 @@ void ServerDataPlayer::fillFeatured(const QString &sql, const char *captionColum
                                     const char *slotColumn)
 {
     m_featuredSlots.clear();
-    m_netconntv.walk(statementFor(dialect(), sql), {}, [&](const QSqlRecord &row) {
+    m_serverDataConnection.walk(statementFor(dialect(), sql), {}, [&](const QSqlRecord &row) {
         const int n = int(m_featuredSlots.size());
         if (n >= kFeaturedButtons) return;
         m_featuredSlots << row.value(QString::fromLatin1(slotColumn));
@@ -134,7 +136,7 @@ RowFilter ServerDataPlayer::videoType(bool widenedByTypeFilter) const
 {
     RowFilter f{QStringLiteral("pname like '%mp4%' or pname like '%MOV%'"), {}};
     if (widenedByTypeFilter) {
-        for (const QString &fragment : ctx().state.TypeFilter) {
+        for (const QString &fragment : ctx().state.extraVideoNameFragments) {
             f.where += QStringLiteral(" or pname like ?");
             f.params << QStringLiteral("%") + fragment + QStringLiteral("%");
         }
@@ -150,7 +152,7 @@ RowFilter ServerDataPlayer::both(const RowFilter &a, const RowFilter &b)
 
 void ServerDataPlayer::onFeaturedClicked(int index)
 {
-    withNetconntv([&] {
+    withServerDataConnection([&] {
         const RowFilter rows = featuredRows(index);
         const QString slot = displayText(m_featuredSlots.value(index));
         // The caption shows the list at once and its count when the count is in, unless the

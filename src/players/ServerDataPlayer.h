@@ -35,7 +35,7 @@ public:
 
     void onFeaturedClicked(int index) override;
 
-    bool netconntvOpen() const { return m_netconntv.isOpen(); }
+    bool serverDataConnectionOpen() const { return m_serverDataConnection.isOpen(); }
     QVariant featuredSlot(int index) const { return m_featuredSlots.value(index); }
 
 protected:
@@ -43,11 +43,12 @@ protected:
     virtual RowFilter featuredRows(int index) const = 0;
     virtual QString featuredOrder() const = 0;
 
-    // DataConnectionString from DataServerHost and the database password.
+    // DataConnectionString from dataServerHost and the database password.
     void buildDataConnectionString();
-    // Opens netconntv with DataConnectionString, runs the work and closes it, also on failure.
-    void withNetconntv(const std::function<void()> &work);
-    Dialect dialect() const { return m_netconntv.dialect(); }
+    // Opens the server-data connection with DataConnectionString, runs the work and closes it, also
+    // on failure.
+    void withServerDataConnection(const std::function<void()> &work);
+    Dialect dialect() const { return m_serverDataConnection.dialect(); }
     // A Chinese literal that survives SQL Server's code page.
     QString literal(const QString &text) const { return textLiteral(dialect(), text); }
 
@@ -59,7 +60,7 @@ protected:
                    const RowFilter &rows);
     void countOf(QPushButton *button, const QString &name, const QString &written);
 
-    // TypeFilter from Class row 1002; a missing row leaves it empty.
+    // extraVideoNameFragments from Class row 1002; a missing row leaves it empty.
     void rebuildTypeFilter();
     // The favourites switch, Class row 949, read anew; a missing row reads as off.
     bool favouritesSwitchOn() const;
@@ -69,8 +70,8 @@ protected:
     void setMusicMode();
     void setModeCaption(const QString &caption);
 
-    // Fills the featured buttons from a record set on netconntv (at most 17 rows used); the
-    // rest are disabled. The statement is sent as written (see statementFor).
+    // Fills the featured buttons from a record set on the server-data connection (at most 17 rows
+    // used); the rest are disabled. The statement is sent as written (see statementFor).
     void fillFeatured(const QString &sql, const char *captionColumn, const char *slotColumn);
     // Puts rows of a table into the grid with column 0 bound to titleField.
     void showRows(const QString &table, const RowFilter &rows, const QString &order,
@@ -89,7 +90,7 @@ private:
                    const QVariantList &params);
 
     QString m_dataConnectionString;
-    Connection m_netconntv;
+    Connection m_serverDataConnection;
     QVariantList m_featuredSlots;
 };
 

@@ -17,7 +17,7 @@ namespace site {
 
 ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> player,
                                    QWidget *parent)
-    : ServerDataPlayer(ctx, QStringLiteral("musickqserver_data_Data"), std::move(player), parent)
+    : ServerDataPlayer(ctx, WindowName::ServerData, std::move(player), parent)
 {
     m_recommendedButton = addListButton(QStringLiteral("Command2"), QStringLiteral("推荐"),
                                         [this] { onRecommendedClicked(); });
@@ -26,13 +26,13 @@ ServerDataWindow::ServerDataWindow(AppContext &ctx, std::unique_ptr<MediaPlayer>
     m_videosButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
                                    [this] { onVideosClicked(); });
     addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
-                  [this] { showWindow(QStringLiteral("sys")); });
+                  [this] { showWindow(WindowName::Settings); });
     addBottomButton(QStringLiteral("Command9"), QStringLiteral("web"), [this] { onWebClicked(); });
     addBottomButton(QStringLiteral("Command8"), QStringLiteral("上传"),
-                    [this] { showWindow(QStringLiteral("mp3sc")); });
+                    [this] { showWindow(WindowName::MusicUpload); });
     addBottomButton(QStringLiteral("Command4"), QStringLiteral("下载"),
                     [this] { onDownloadClicked(); });
-    openOnUpload(QStringLiteral("sc2"));
+    openOnUpload(WindowName::ServerUpload);
 }
 
 namespace {
@@ -95,10 +95,10 @@ void ServerDataWindow::updateVideosCount(bool favouritesOn)
 void ServerDataWindow::load()
 {
     buildDataConnectionString();
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         grid().setColumnWidthTwips(1, 1600);
-        setInfoText(ctx().state.MediaBaseUrl);
-        setWindowTitle(ctx().text(ConfigText::ServerDataBanner) + ctx().state.DataServerHost);
+        setInfoText(ctx().state.mediaBaseUrl);
+        setWindowTitle(ctx().text(ConfigText::ServerDataBanner) + ctx().state.dataServerHost);
         rebuildTypeFilter();
 
         dataControl().setCaption(QStringLiteral("music...."));
@@ -117,7 +117,7 @@ void ServerDataWindow::load()
 
 void ServerDataWindow::onRecommendedClicked()
 {
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setMusicMode();
         showStatement(kRecommendedList, QStringLiteral("musicname"));
         // Counted once the list is shown: a failing click gives one message.
@@ -127,7 +127,7 @@ void ServerDataWindow::onRecommendedClicked()
 
 void ServerDataWindow::onAllMusicClicked()
 {
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setMusicMode();
         showStatement(kAllMusicList, QStringLiteral("musicname"));
         updateAllMusicCount();
@@ -136,7 +136,7 @@ void ServerDataWindow::onAllMusicClicked()
 
 void ServerDataWindow::onVideosClicked()
 {
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         const bool favouritesOn = favouritesSwitchOn();
         setModeCaption(QStringLiteral("正在播放MP4..."));
         showRows(QStringLiteral("Performance"), videos(favouritesOn),
@@ -150,10 +150,10 @@ void ServerDataWindow::onVideosClicked()
 QString ServerDataWindow::playAddress() const
 {
     if (!musicMode())
-        return ctx().state.MediaBaseUrl + QStringLiteral("/admin/v/2/") + field("pics");
+        return ctx().state.mediaBaseUrl + QStringLiteral("/admin/v/2/") + field("pics");
     const QString url = field("musicurl");
     if (url.contains(QStringLiteral("http"))) return url;
-    return ctx().state.MediaBaseUrl + QStringLiteral("/music_tessavane_com/") + url;
+    return ctx().state.mediaBaseUrl + QStringLiteral("/music_tessavane_com/") + url;
 }
 
 void ServerDataWindow::showPlayedRow()

@@ -18,31 +18,37 @@ namespace site {
 
 TvPlayerWindow::TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> player,
                                QWidget *parent)
-    : PlayerWindow(ctx, QStringLiteral("music"), kFeaturedButtons, QStringLiteral("serverip"),
+    : PlayerWindow(ctx, WindowName::TvPlayer, kFeaturedButtons, QStringLiteral("serverip"),
                    std::move(player), parent)
 {
     setPlayRowColour(kLightRed);
     m_playedIdText = addPlayRowText(QStringLiteral("Text2"), QStringLiteral("播放编号"));
+    connect(m_playedIdText, &QLineEdit::textChanged, this,
+            [&ctx](const QString &entry) { ctx.tvPlayerEntry = entry; });
     rememberPlayedBy(QStringLiteral("articleid"));
 
     m_allVideosButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
                                       [this] { onAllVideosClicked(); });
     const QString siteName = ctx.text(ConfigText::SiteName);
-    addListButton(QStringLiteral("Command2"), siteName,
-                  [this] { showWindow(QStringLiteral("tessavane")); });
+    addListButton(QStringLiteral("Command2"), siteName, [this] { showWindow(WindowName::Hub); });
     addListButton(QStringLiteral("Command3"), QStringLiteral("mp3"),
-                  [this] { showWindow(QStringLiteral("mp3")); });
+                  [this] { showWindow(WindowName::MyMusic); });
     addListButton(QStringLiteral("Command9"), QStringLiteral("tv2"),
-                  [this] { showWindow(QStringLiteral("musickqserver_data_Data")); });
+                  [this] { showWindow(WindowName::ServerData); });
     addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
-                  [this] { showWindow(QStringLiteral("sys")); });
+                  [this] { showWindow(WindowName::Settings); });
     addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"), [this] { onWebClicked(); });
     addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
                     [this] { onDownloadClicked(); });
     // The caption is shared: other player windows write it while this one is open.
     setWindowTitle(ctx.musicCaption.text());
     connect(&ctx.musicCaption, &MusicCaption::changed, this, &QWidget::setWindowTitle);
-    openOnUpload(QStringLiteral("sc"));
+    openOnUpload(WindowName::VideoUpload);
+}
+
+TvPlayerWindow::~TvPlayerWindow()
+{
+    ctx().tvPlayerEntry.clear();
 }
 
 QString TvPlayerWindow::tvIp() const
@@ -57,7 +63,7 @@ QString TvPlayerWindow::tvServerPattern() const
 
 void TvPlayerWindow::showArticles(const QString &sql, const QVariantList &params)
 {
-    showList(ctx().state.ConnectionString, sql, params, QStringLiteral("title"),
+    showList(ctx().state.catalogueConnectionString, sql, params, QStringLiteral("title"),
              QStringLiteral("UpdateTime"));
 }
 
@@ -67,9 +73,9 @@ void TvPlayerWindow::load()
 
     const SiteRows rows(ctx().catalogue);
     // Without a settings row the TV server is taken to be the site's own server.
-    if (rows.tvRowCount() == 0) rows.addTvRow(ctx().state.ServerHost);
+    if (rows.tvRowCount() == 0) rows.addTvRow(ctx().state.serverAddress);
 
-    setInfoText(QStringLiteral("serverip:") + ctx().state.ServerHost);
+    setInfoText(QStringLiteral("serverip:") + ctx().state.serverAddress);
 
     showArticles(
         selectTop(ctx().catalogue.dialect(), 30,
@@ -81,9 +87,9 @@ void TvPlayerWindow::load()
     fillFeaturedButtons();
     updateTvVideosCount();
 
-    ctx().state.SiteHost = ctx().state.ServerHost;
+    ctx().state.siteHost = ctx().state.serverAddress;
     ctx().musicCaption.set(ctx().text(ConfigText::TvBanner) + QStringLiteral(" tvIP:[") + tvIp() +
-                           QStringLiteral("]  域名ip：") + ctx().state.ServerHost);
+                           QStringLiteral("]  域名ip：") + ctx().state.serverAddress);
     timer()->start();
 }
 

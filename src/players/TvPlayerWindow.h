@@ -16,6 +16,7 @@ public:
 
     TvPlayerWindow(AppContext &ctx, std::unique_ptr<MediaPlayer> player = nullptr,
                    QWidget *parent = nullptr);
+    ~TvPlayerWindow() override;
 
     void load() override;
 

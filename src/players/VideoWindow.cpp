@@ -25,11 +25,11 @@ VideoWindow::VideoWindow(AppContext &ctx, const VideoKind &kind,
     m_favouritesButton = addListButton(QStringLiteral("Command5"), QStringLiteral("MP4"),
                                        [this] { onFavouritesClicked(); });
     addListButton(QStringLiteral("Command10"), QStringLiteral("设置"),
-                  [this] { showWindow(QStringLiteral("sys")); });
+                  [this] { showWindow(WindowName::Settings); });
     addBottomButton(QStringLiteral("Command4"), QStringLiteral("web"), [this] { onWebClicked(); });
     addBottomButton(QStringLiteral("Command8"), QStringLiteral("下载"),
                     [this] { onDownloadClicked(); });
-    openOnUpload(QStringLiteral("sc"));
+    openOnUpload(WindowName::VideoUpload);
     if (!kind.otherWindow.isEmpty()) {
         addListButton(QStringLiteral("Command9"), kind.otherWindow,
                       [this] { showWindow(m_kind.otherWindow); });
@@ -81,11 +81,11 @@ void VideoWindow::updateTaggedCount()
 void VideoWindow::load()
 {
     grid().setColumnWidthTwips(1, 1600);
-    setInfoText(ctx().state.MediaBaseUrl);
+    setInfoText(ctx().state.mediaBaseUrl);
     buildDataConnectionString();
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setWindowTitle(ctx().text(m_kind.captionText) + ctx().state.*m_kind.captionAddress +
-                       QStringLiteral("  ip：") + ctx().state.ServerHost);
+                       QStringLiteral("  ip：") + ctx().state.serverAddress);
         rebuildTypeFilter();
         showRows(QStringLiteral("Performance"), tagged(), QStringLiteral("addtime desc"),
                  QStringLiteral("pname"));
@@ -102,7 +102,7 @@ void VideoWindow::load()
 void VideoWindow::onPinnedClicked()
 {
     buildDataConnectionString();
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setMusicMode();
         showRows(QStringLiteral("Performance"), pinned(), m_kind.listOrder,
                  QStringLiteral("pname"));
@@ -114,7 +114,7 @@ void VideoWindow::onPinnedClicked()
 void VideoWindow::onTaggedClicked()
 {
     buildDataConnectionString();
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setMusicMode();
         showRows(QStringLiteral("Performance"), tagged(), m_kind.listOrder,
                  QStringLiteral("pname"));
@@ -125,7 +125,7 @@ void VideoWindow::onTaggedClicked()
 void VideoWindow::onFavouritesClicked()
 {
     buildDataConnectionString();
-    withNetconntv([this] {
+    withServerDataConnection([this] {
         setModeCaption(QStringLiteral("正在播放MP4..."));
         // The switch only decides the order here: on, the database's own order.
         const bool favouritesOn = favouritesSwitchOn();
@@ -151,7 +151,7 @@ RowFilter VideoWindow::featuredRows(int index) const
 QString VideoWindow::playAddress() const
 {
     const QString &folder = musicMode() ? m_kind.musicModePlayFolder : m_kind.playFolder;
-    return ctx().state.MediaBaseUrl + folder + field("pics");
+    return ctx().state.mediaBaseUrl + folder + field("pics");
 }
 
 void VideoWindow::showPlayedRow()
@@ -174,7 +174,7 @@ void VideoWindow::onDownloadClicked()
 
 void VideoWindow::onWebClicked()
 {
-    openInBrowser(ctx().state.MediaBaseUrl + QStringLiteral("/av.asp"));
+    openInBrowser(ctx().state.mediaBaseUrl + QStringLiteral("/av.asp"));
 }
 
 } // namespace site

@@ -11,7 +11,7 @@ struct VideoKind
 {
     // The window's name (objectName and in the registry).
     QString name;
-    // The caption after Load: this configured text, this address, "  ip：" and ServerHost.
+    // The caption after Load: this configured text, this address, "  ip：" and serverAddress.
     ConfigText captionText{};
     QString AppState::*captionAddress = nullptr;
     // The featured buttons: a statement sent as written (see statementFor), the column of a
@@ -24,7 +24,7 @@ struct VideoKind
     QString featuredColumn;
     // The order of the 推荐, 热点 and featured lists.
     QString listOrder;
-    // The media folder of a row, below MediaBaseUrl, in video mode and in music mode.
+    // The media folder of a row, below mediaBaseUrl, in video mode and in music mode.
     QString playFolder;
     QString musicModePlayFolder;
     // After a play the window's caption is the address played.
@@ -42,7 +42,7 @@ struct VideoKind
 
 // The video windows over the server-data database, `musicav` (v318) and `av2`: the tagged
 // videos, pinned favourites, favourite videos and featured lists, played from a media folder of
-// MediaBaseUrl. Their kind tells them apart.
+// mediaBaseUrl. Their kind tells them apart.
 class VideoWindow : public ServerDataPlayer
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The two video windows' own decisions.
 #include "catalogue/SiteRows.h"
+#include "core/WindowNames.h"
 #include "players/VideoWindow.h"
 
 namespace site {
@@ -8,9 +9,9 @@ const VideoKind &VideoKind::v318()
 {
     static const VideoKind kind = [] {
         VideoKind k;
-        k.name = QStringLiteral("musicav");
+        k.name = WindowName::V318Video;
         k.captionText = ConfigText::V318Banner;
-        k.captionAddress = &AppState::MediaBaseUrl;
+        k.captionAddress = &AppState::mediaBaseUrl;
         // No limit requested: only the first 17 rows are used.
         k.featuredStatement = SiteRows::childrenStatement(ClassRow::V318Featured);
         k.featuredCaptionColumn = "ClassName";
@@ -21,7 +22,7 @@ const VideoKind &VideoKind::v318()
         k.playFolder = QStringLiteral("/av_tessavane_com/");
         k.musicModePlayFolder = k.playFolder;
         k.captionIsPlayedAddress = true;
-        k.otherWindow = QStringLiteral("av2");
+        k.otherWindow = WindowName::Av2Video;
         return k;
     }();
     return kind;
@@ -31,9 +32,9 @@ const VideoKind &VideoKind::av2()
 {
     static const VideoKind kind = [] {
         VideoKind k;
-        k.name = QStringLiteral("av2");
+        k.name = WindowName::Av2Video;
         k.captionText = ConfigText::Av2Banner;
-        k.captionAddress = &AppState::DataServerHost;
+        k.captionAddress = &AppState::dataServerHost;
         k.featuredStatement =
             QStringLiteral("select top 17 * from Performance where  title15 ='开放目录'  ");
         k.featuredCaptionColumn = "title";

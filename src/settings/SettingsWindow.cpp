@@ -9,6 +9,7 @@
 #include "platform/HostLookup.h"
 #include "platform/LabelledComboBox.h"
 #include "platform/ProgramStarter.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
 
@@ -46,7 +47,7 @@ SettingsWindow::SettingsWindow(AppContext &ctx, QWidget *parent) : SiteWindow(pa
 
 void SettingsWindow::buildUi()
 {
-    setObjectName(QStringLiteral("sys"));
+    setObjectName(WindowName::Settings);
     setWindowTitle(QStringLiteral("系统设置"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -199,15 +200,15 @@ void SettingsWindow::connectHandlers()
                 [this] { onRestoreClicked(); });
     }
     onEvent(m_tunnelButton, &QPushButton::clicked, this, d, QStringLiteral("fpr设置"),
-            [this] { showWindow(QStringLiteral("frpc")); });
+            [this] { showWindow(WindowName::TunnelLauncher); });
     onEvent(m_officePageButton, &QPushButton::clicked, this, d, QStringLiteral("iis设置"),
-            [this] { showWindow(QStringLiteral("oa2")); });
+            [this] { showWindow(WindowName::StatusPage); });
     onEvent(m_remoteDesktopButton, &QPushButton::clicked, this, d, QStringLiteral("mstsc"),
             [this] { m_ctx.starter.start(QStringLiteral("mstsc.exe"), StyleMaximised); });
     onEvent(m_v318Button, &QPushButton::clicked, this, d, QStringLiteral("v318"),
             [this] { onV318Clicked(); });
     onEvent(m_columnsButton, &QPushButton::clicked, this, d, QStringLiteral("栏目"),
-            [this] { showWindow(QStringLiteral("xz")); });
+            [this] { showWindow(WindowName::Columns); });
 }
 
 void SettingsWindow::showWindow(const QString &name)
@@ -250,7 +251,7 @@ void SettingsWindow::load()
 
     const SettingsFile file = m_ctx.settingsFile();
     try {
-        if (file.exists()) applySettingsFields(file.readFields(), false, false);
+        if (file.exists()) showSettingsFile(file.read());
     } catch (const std::exception &e) {
         addStatus(describe(e));
     }
@@ -264,35 +265,46 @@ void SettingsWindow::load()
 void SettingsWindow::loadCatalogue()
 {
     const SiteRows rows(m_ctx.catalogue);
-    if (rows.tvRowCount() > 0) {
+    const bool hadRow = rows.tvRowCount() > 0;
+    if (hadRow)
         m_playSourceBox->setEditText(displayText(rows.tvIp()));
-        m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
-        m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    else
+        rows.addTvRow(m_playSourceBox->currentText());
+    // The links are read also when the settings row was missing: a save writes them back, and
+    // the file's fields 4 and 5 that the boxes held may be a first run's home id and office page.
+    m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
+    m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    if (hadRow) {
         const QVariant title5 = rows.tvNote();
         if (!title5.isNull()) m_uploadAddressBox->setText(title5.toString());
-    } else {
-        rows.addTvRow(m_playSourceBox->currentText());
     }
 }
 
-void SettingsWindow::applySettingsFields(const QStringList &fields, bool onSave, bool withMedia)
+// Where the form puts its boxes in the settings file (see SettingsFields).
+SettingsBoxes SettingsWindow::savedBoxes() const
 {
-    // A shorter record than the writers make fills what it has.
-    const auto take = [&fields](int i, const std::function<void(const QString &)> &set) {
-        if (i < fields.size()) set(fields.at(i));
-    };
-    take(2, [this](const QString &v) {
-        m_currentPlaySourceBox->setText(v);
-        m_playSourceBox->setEditText(v);
-    });
-    take(3, [this](const QString &v) { m_loginNameBox->setText(v); });
-    take(4, [this](const QString &v) { m_dataServerHostBox->setText(v); });
-    if (withMedia)
-        m_mediaBaseUrlBox->setText(m_ctx.state.MediaBaseUrl);
-    else
-        take(5, [this](const QString &v) { m_mediaBaseUrlBox->setText(v); });
-    take(0, [this](const QString &v) { m_serverHostBox->setText(v); });
-    if (onSave) take(3, [this](const QString &v) { m_ctx.state.HomeUserId = v; });
+    SettingsBoxes boxes;
+    boxes.serverHost = m_serverHostBox;
+    boxes.mediaBaseUrl = m_currentPlaySourceBox;
+    boxes.playSource = m_playSourceBox;
+    boxes.homeUserId = m_loginNameBox;
+    boxes.weChatCommand = m_dataServerHostBox;
+    boxes.qqCommand = m_mediaBaseUrlBox;
+    return boxes;
+}
+
+void SettingsWindow::showSettingsFile(const SettingsReading &file)
+{
+    // The current play source shows field 2, as the list does; field 1 is only written. A field
+    // the file does not reach leaves its box as it is.
+    if (file.playSource) {
+        m_currentPlaySourceBox->setText(*file.playSource);
+        m_playSourceBox->setEditText(*file.playSource);
+    }
+    if (file.homeUserId) m_loginNameBox->setText(*file.homeUserId);
+    if (file.weChatCommand) m_dataServerHostBox->setText(*file.weChatCommand);
+    if (file.qqCommand) m_mediaBaseUrlBox->setText(*file.qqCommand);
+    if (file.serverHost) m_serverHostBox->setText(*file.serverHost);
 }
 
 void SettingsWindow::onSaveClicked()
@@ -304,17 +316,8 @@ void SettingsWindow::onSaveClicked()
         d.message(QStringLiteral("服务器 ip 内容不能为空!!"));
         return;
     }
-    const QList<QWidget *> boxes{m_serverHostBox, m_currentPlaySourceBox, m_playSourceBox,
-                                 m_loginNameBox,  m_dataServerHostBox,    m_mediaBaseUrlBox};
-    QList<LabelledValue> values;
-    QStringList texts;
-    for (QWidget *box : boxes) {
-        const auto *combo = qobject_cast<QComboBox *>(box);
-        const QString text = combo ? combo->currentText() : static_cast<QLineEdit *>(box)->text();
-        values.append({box->accessibleName(), text});
-        texts << text;
-    }
-    const QString refused = unsafeValueMessage(values);
+    const SettingsBoxes boxes = savedBoxes();
+    const QString refused = refusalOf(boxes);
     if (!refused.isEmpty()) {
         d.message(refused);
         return;
@@ -325,7 +328,7 @@ void SettingsWindow::onSaveClicked()
     const QString databaseProblem = saveDatabasePart();
     const SettingsFile file = m_ctx.settingsFile();
     try {
-        file.writeLine(texts);
+        file.write(textsOf(boxes));
     } catch (const std::exception &e) {
         d.message(QStringLiteral("设置文件没有保存：") + describe(e) +
                   (databaseProblem.isEmpty()
@@ -335,7 +338,13 @@ void SettingsWindow::onSaveClicked()
     }
     storeDatabasePassword();
     m_serverHostBox->setText(trimSpaces(m_serverHostBox->text()));
-    if (file.exists()) applySettingsFields(file.readFields(), true, databaseProblem.isEmpty());
+    if (file.exists()) {
+        const SettingsReading saved = file.read();
+        showSettingsFile(saved);
+        // The media link box shows the link as the database now holds it, when it was saved.
+        if (databaseProblem.isEmpty()) m_mediaBaseUrlBox->setText(m_ctx.state.mediaBaseUrl);
+        if (saved.homeUserId) m_ctx.state.homeUserId = *saved.homeUserId;
+    }
     if (!resolveServerHost()) return;
 
     if (!databaseProblem.isEmpty()) {
@@ -344,7 +353,7 @@ void SettingsWindow::onSaveClicked()
             databaseProblem + QStringLiteral(" 请重新启动系统!!!"));
         return;
     }
-    d.message(m_ctx.state.MediaBaseUrl);
+    d.message(m_ctx.state.mediaBaseUrl);
     d.message(QStringLiteral("系统设置成功!!!!!"));
 }
 
@@ -358,10 +367,10 @@ QString SettingsWindow::saveDatabasePart()
     } catch (const std::exception &e) {
         return describe(e);
     }
-    m_ctx.state.MediaBaseUrl = links.mediaBaseUrl;
-    m_ctx.state.DataServerHost = links.dataServerHost;
+    m_ctx.state.mediaBaseUrl = links.mediaBaseUrl;
+    m_ctx.state.dataServerHost = links.dataServerHost;
     m_ctx.dialogs.message(m_mediaBaseUrlBox->text());
-    m_ctx.dialogs.message(m_ctx.state.MediaBaseUrl);
+    m_ctx.dialogs.message(m_ctx.state.mediaBaseUrl);
     return {};
 }
 
@@ -425,7 +434,7 @@ void SettingsWindow::onV318Clicked()
     const std::optional<QString> typed =
         m_ctx.dialogs.input(QStringLiteral("请输入要pwd:"), QStringLiteral("pwd"), true);
     if (!typed || typed->isEmpty()) return;
-    if (secretsEqual(*typed, *code)) showWindow(QStringLiteral("musicav"));
+    if (secretsEqual(*typed, *code)) showWindow(WindowName::V318Video);
 }
 
 } // namespace site

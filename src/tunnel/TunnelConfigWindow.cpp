@@ -70,7 +70,7 @@ TunnelConfigWindow::TunnelConfigWindow(AppContext &ctx, QWidget *parent)
 
 void TunnelConfigWindow::buildUi()
 {
-    setObjectName(QStringLiteral("sz"));
+    setObjectName(WindowName::TunnelConfig);
     setWindowTitle(QStringLiteral("Form1"));
     resize(twips(19050), twips(7695));
 

@@ -62,7 +62,7 @@ TunnelLauncherWindow::TunnelLauncherWindow(AppContext &ctx, QWidget *parent)
 
 void TunnelLauncherWindow::buildUi()
 {
-    setObjectName(QStringLiteral("frpc"));
+    setObjectName(WindowName::TunnelLauncher);
     setWindowTitle(m_ctx.text(ConfigText::LauncherBanner));
     const QPixmap picture = tunnelPicture();
     setWindowIcon(QIcon(picture));
@@ -183,7 +183,7 @@ void TunnelLauncherWindow::onOfficialSiteClicked()
 
 void TunnelLauncherWindow::onSettingsClicked()
 {
-    m_ctx.windows.show(QStringLiteral("sz"));
+    m_ctx.windows.show(WindowName::TunnelConfig);
 }
 
 void TunnelLauncherWindow::onInitialiseClicked()

@@ -7,7 +7,6 @@
 #include "platform/WebAddress.h"
 #include "web/PageAddresses.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace site {
@@ -19,15 +18,7 @@ const PageForm kUploadForm{QStringLiteral("视频上传"), QSize(9225, 9870),
 
 QString uploadCaption(AppContext &ctx)
 {
-    return QStringLiteral("视频上传 :") + ctx.state.UploadClassTitle;
-}
-
-// The number of the entry the TV player shows; empty while it is closed.
-QString tvPlayerEntry(AppContext &ctx)
-{
-    SiteWindow *music = ctx.windows.find(QStringLiteral("music"));
-    const auto *box = music ? music->findChild<QLineEdit *>(QStringLiteral("Text2")) : nullptr;
-    return box ? box->text() : QString();
+    return QStringLiteral("视频上传 :") + ctx.state.uploadCategoryTitle;
 }
 
 } // namespace
@@ -38,7 +29,8 @@ VideoUploadWindow::VideoUploadWindow(AppContext &ctx, QWidget *parent)
           [](AppContext &c) {
               // Read twice, as the address names the server in two places.
               const QString first = pages::readTvIp(c.catalogue);
-              return pages::videoUpload(first, c.state.UploadClassId, pages::readTvIp(c.catalogue));
+              return pages::videoUpload(first, c.state.uploadCategoryId,
+                                        pages::readTvIp(c.catalogue));
           },
           parent)
 {
@@ -52,14 +44,14 @@ VideoUploadWindow::VideoUploadWindow(AppContext &ctx, QWidget *parent)
 void VideoUploadWindow::onOpenInBrowserClicked()
 {
     const CheckedAddress address = checkWebAddress(
-        pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue), m_ctx.state.UploadClassId));
+        pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue), m_ctx.state.uploadCategoryId));
     m_ctx.starter.start(QStringLiteral("explorer.exe ") + address.text(), StyleMinimised);
 }
 
 SiteWindow *makeServerUploadWindow(AppContext &ctx)
 {
     return new FixedPageWindow(ctx, kUploadForm, uploadCaption, [](AppContext &c) {
-        return pages::serverVideoUpload(c.state.MediaBaseUrl, c.state.UploadClassId,
+        return pages::serverVideoUpload(c.state.mediaBaseUrl, c.state.uploadCategoryId,
                                         c.text(ConfigText::VideoTag));
     });
 }
@@ -70,7 +62,7 @@ SiteWindow *makeMusicUploadWindow(AppContext &ctx)
                         false, false};
     return new FixedPageWindow(
         ctx, form, [](AppContext &) { return QStringLiteral("mp3上传中...."); },
-        [](AppContext &c) { return pages::musicUpload(c.state.MediaBaseUrl); });
+        [](AppContext &c) { return pages::musicUpload(c.state.mediaBaseUrl); });
 }
 
 SiteWindow *makeColumnWindow(AppContext &ctx)
@@ -78,7 +70,7 @@ SiteWindow *makeColumnWindow(AppContext &ctx)
     const PageForm form{QStringLiteral("daongloding"), QSize(9300, 4410), QRect(0, 0, 9375, 4455),
                         false, true};
     return new FixedPageWindow(ctx, form, nullptr, [](AppContext &c) {
-        return pages::column(c.state.ServerHost, tvPlayerEntry(c));
+        return pages::column(c.state.serverAddress, c.tvPlayerEntry);
     });
 }
 

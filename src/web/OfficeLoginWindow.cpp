@@ -60,24 +60,24 @@ void OfficeLoginWindow::load()
     b.setSilent(true);
     b.setNewWindowHandler([this](NewWindowRequest &r) { onNewWindow(r); });
     b.setPlace(QRect(0, twips(kBarHeight), width(), height() - twips(kBarHeight)));
-    m_accountBox->setText(m_ctx.state.HomeUserId);
-    b.navigate(pages::onSite(m_ctx.state.SiteHost,
+    m_accountBox->setText(m_ctx.state.homeUserId);
+    b.navigate(pages::onSite(m_ctx.state.siteHost,
                              QStringLiteral("/cloud_tessavane_com/cloud_tessavane_com_more.asp")));
     setWindowState(Qt::WindowMaximized);
 }
 
 void OfficeLoginWindow::onSiteClicked()
 {
-    browser()->navigate(pages::onSite(m_ctx.state.SiteHost));
+    browser()->navigate(pages::onSite(m_ctx.state.siteHost));
 }
 
 // The account box takes no part: the page is always that of the configured account.
 void OfficeLoginWindow::onLoginClicked()
 {
     browser()->navigate(pages::onSite(
-        m_ctx.state.SiteHost,
+        m_ctx.state.siteHost,
         QStringLiteral("/cloud_tessavane_com/cloud_tessavane_com_more.asp?authorname=") +
-            m_ctx.state.HomeUserId));
+            m_ctx.state.homeUserId));
 }
 
 // The account is the one the window shows; of its shop accounts the only one is taken, or the
@@ -89,7 +89,7 @@ void OfficeLoginWindow::onPasswordChangeClicked()
         m_ctx.dialogs.message(QStringLiteral("请先在“密码：”里填写新密码，空密码不能保存。"));
         return;
     }
-    const QString user = m_ctx.state.HomeUserId;
+    const QString user = m_ctx.state.homeUserId;
     QStringList shops;
     m_ctx.catalogue.walk(QStringLiteral("select shopname from taobaoshop where shoptype='taobao' "
                                         "and userid=? order by shopname"),
@@ -125,13 +125,13 @@ std::optional<QString> OfficeLoginWindow::chooseShop(const QStringList &shops) c
 {
     const std::optional<QString> answer = m_ctx.dialogs.input(
         QStringLiteral("账号“%1”有几个淘宝店铺：\n%2\n请填写要修改密码的店铺名称：")
-            .arg(m_ctx.state.HomeUserId, shops.join(QLatin1Char('\n'))),
+            .arg(m_ctx.state.homeUserId, shops.join(QLatin1Char('\n'))),
         QStringLiteral("密码修改"), false);
     if (!answer) return std::nullopt;
     const QString shop = answer->trimmed();
     if (!shops.contains(shop)) {
         m_ctx.dialogs.message(QStringLiteral("“%1”不是账号“%2”的淘宝店铺，密码没有修改。")
-                                  .arg(shop, m_ctx.state.HomeUserId));
+                                  .arg(shop, m_ctx.state.homeUserId));
         return std::nullopt;
     }
     return shop;

@@ -119,16 +119,16 @@ private slots:
         t.ctx->drive = DriveC(path(QStringLiteral("drive_c")));
         registerWindows(*t.ctx);
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
-        for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
-            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
-            QVERIFY2(w, name);
-            QVERIFY2(!w->dataControl().isEmpty(), name);
+        for (const QString &name :
+             {WindowName::ServerData, WindowName::V318Video, WindowName::Av2Video}) {
+            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(name));
+            QVERIFY2(w, qPrintable(name));
+            QVERIFY2(!w->dataControl().isEmpty(), qPrintable(name));
             for (const char *button : {"Command2", "Command3", "Command5", "Command7(0)"}) {
                 QTest::mouseClick(w->findChild<QPushButton *>(QString::fromLatin1(button)),
                                   Qt::LeftButton);
                 QVERIFY2(!w->dataControl().isEmpty(),
-                         qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name),
-                                                                QLatin1String(button))));
+                         qPrintable(QStringLiteral("%1 %2").arg(name, QLatin1String(button))));
             }
         }
         QVERIFY2(t.dialogs.shown.isEmpty(),
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
         QVERIFY2(t.dialogs.shown.isEmpty(),
                  qPrintable(t.dialogs.messages().join(QLatin1Char('\n'))));
-        auto *music = qobject_cast<TvPlayerWindow *>(t.ctx->windows.find(QStringLiteral("music")));
+        auto *music = qobject_cast<TvPlayerWindow *>(t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(music);
         QVERIFY(music->windowTitle().endsWith(
             QStringLiteral(" tvIP:[127.0.0.1:6818]  域名ip：127.0.0.1")));

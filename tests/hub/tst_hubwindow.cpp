@@ -27,9 +27,9 @@ struct Hub
     Hub()
     {
         s.t.ctx->config.setText(ConfigText::SiteName, s.server.host());
-        for (const QString &name : {u"music"_s, u"sys"_s})
+        for (const QString &name : {WindowName::TvPlayer, WindowName::Settings})
             s.t.ctx->windows.add(name, [] { return new SiteWindow; });
-        hub = qobject_cast<HubWindow *>(s.t.ctx->windows.show(u"tessavane"_s));
+        hub = qobject_cast<HubWindow *>(s.t.ctx->windows.show(WindowName::Hub));
     }
     QPushButton *button(const QString &name) { return hub->findChild<QPushButton *>(name); }
 
@@ -94,14 +94,14 @@ private slots:
     {
         Hub h;
         h.button(u"Command10"_s)->click();
-        QVERIFY(h.s.t.ctx->windows.find(u"sys"_s));
+        QVERIFY(h.s.t.ctx->windows.find(WindowName::Settings));
         h.button(u"Command4"_s)->click();
-        QVERIFY(h.s.t.ctx->windows.find(u"webmyie"_s));
+        QVERIFY(h.s.t.ctx->windows.find(WindowName::OfficeLogin));
         h.button(u"Command1"_s)->click();
-        SiteWindow *music = h.s.t.ctx->windows.find(u"music"_s);
+        SiteWindow *music = h.s.t.ctx->windows.find(WindowName::TvPlayer);
         QVERIFY(music);
         h.button(u"Command1"_s)->click();
-        QCOMPARE(h.s.t.ctx->windows.find(u"music"_s), music);
+        QCOMPARE(h.s.t.ctx->windows.find(WindowName::TvPlayer), music);
         QVERIFY(h.s.t.dialogs.shown.isEmpty());
     }
 
@@ -171,8 +171,8 @@ private slots:
         }
         path.replace(u"SPACED"_s, spaced).replace(u"EXE"_s, exe).replace(u"DATA"_s, data);
 
-        h.s.t.ctx->state.WeChatPath = path;
-        h.s.t.ctx->state.QQPath = path;
+        h.s.t.ctx->state.weChatCommand = path;
+        h.s.t.ctx->state.qqCommand = path;
         h.button(button)->click();
         if (message.isEmpty()) {
             QCOMPARE(h.s.t.starter.started.size(), 1);
@@ -224,16 +224,12 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("stored"); // the window's remembered values, "key=value;..."
         QTest::newRow("hub, a normal place remembered")
-            << "tessavane"
-            << "maximised=false;rect=10,20,400,300;screen=SCREEN";
+            << WindowName::Hub << "maximised=false;rect=10,20,400,300;screen=SCREEN";
         QTest::newRow("office login, a normal place remembered")
-            << "webmyie"
-            << "maximised=false;rect=10,20,400,300;screen=SCREEN";
-        QTest::newRow("hub, nothing remembered") << "tessavane"
-                                                 << "";
+            << WindowName::OfficeLogin << "maximised=false;rect=10,20,400,300;screen=SCREEN";
+        QTest::newRow("hub, nothing remembered") << WindowName::Hub << "";
         QTest::newRow("hub, a screen that is gone")
-            << "tessavane"
-            << "maximised=false;rect=10,20,400,300;screen=unplugged";
+            << WindowName::Hub << "maximised=false;rect=10,20,400,300;screen=unplugged";
     }
     void maximisedFormsStayMaximised()
     {

@@ -45,6 +45,8 @@ QStringList hostileValues(const QString &folder, const QString &blocking)
 }
 
 const char *const kValueNames[] = {"tags", "image file", "image FIFO", "entities", "marker link"};
+const QString kPlayerWindows[] = {WindowName::TvPlayer, WindowName::ServerData,
+                                  WindowName::V318Video, WindowName::Av2Video, WindowName::MyMusic};
 
 // Every label that shows the value shows it as plain text, and at least one shows it.
 void checkLabels(QWidget *window, const QString &value)
@@ -66,7 +68,7 @@ void playIn(const QString &window, const QString &value,
             const std::function<void(QWidget *)> &check)
 {
 
-    if (window == u"mp3"_s) {
+    if (window == WindowName::MyMusic) {
         MusicSite m;
         m.song(value, u"music_tessavane_com/h.mp3"_s, u"2025-01-01 08:00:00"_s);
         m.open();
@@ -76,7 +78,7 @@ void playIn(const QString &window, const QString &value,
         return;
     }
 
-    if (window == u"music"_s) {
+    if (window == WindowName::TvPlayer) {
         TvSite tv;
         tv.row(value, u"h.mp4"_s, u"2026-01-03 08:00:00"_s, value, 3);
         TvPlayerWindow *w = tv.open();
@@ -99,16 +101,16 @@ void playIn(const QString &window, const QString &value,
     auto p = std::make_unique<ScriptedPlayer>();
     ScriptedPlayer *player = p.get();
     std::unique_ptr<PlayerWindow> w;
-    if (window == u"musickqserver_data_Data"_s)
+    if (window == WindowName::ServerData)
         w = std::make_unique<ServerDataWindow>(*t.ctx, std::move(p));
-    else if (window == u"musicav"_s)
+    else if (window == WindowName::V318Video)
         w = std::make_unique<VideoWindow>(*t.ctx, VideoKind::v318(), std::move(p));
     else
         w = std::make_unique<VideoWindow>(*t.ctx, VideoKind::av2(), std::move(p));
     w->load();
     w->show();
     // The server-data window lists music at Load; the video windows list videos.
-    if (window == u"musickqserver_data_Data"_s)
+    if (window == WindowName::ServerData)
         t.ctx->musicCaption.setMusicMode(t.ctx->text(ConfigText::MusicModeBanner));
     else
         t.ctx->musicCaption.set(u"正在播放MP4..."_s);
@@ -173,10 +175,9 @@ void TestPlainText::playerWindowsShowValuesAsText_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("value");
     const QStringList values = hostileValues(m_dir.path(), m_blocking);
-    for (const char *window : {"music", "musickqserver_data_Data", "musicav", "av2", "mp3"})
+    for (const QString &window : kPlayerWindows)
         for (int i = 0; i < values.size(); ++i)
-            QTest::addRow("%s %s", window, kValueNames[i])
-                << QString::fromLatin1(window) << values[i];
+            QTest::addRow("%s %s", qPrintable(window), kValueNames[i]) << window << values[i];
 }
 
 void TestPlainText::playerWindowsShowValuesAsText()
@@ -193,10 +194,10 @@ void TestPlainText::longValuesLeaveTheWindowItsSize_data()
     QStringList lines;
     for (int i = 0; i < 3000; ++i)
         lines << u"第%1行"_s.arg(i);
-    for (const char *window : {"music", "musickqserver_data_Data", "musicav", "av2", "mp3"}) {
-        QTest::addRow("%s long line", window)
-            << QString::fromLatin1(window) << QString(200000, QChar(0x957F));
-        QTest::addRow("%s many lines", window) << QString::fromLatin1(window) << lines.join(u'\n');
+    for (const QString &window : kPlayerWindows) {
+        QTest::addRow("%s long line", qPrintable(window))
+            << window << QString(200000, QChar(0x957F));
+        QTest::addRow("%s many lines", qPrintable(window)) << window << lines.join(u'\n');
     }
 }
 

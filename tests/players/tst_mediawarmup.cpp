@@ -61,7 +61,7 @@ private slots:
                         "|user7|/opt/wechat|/opt/qq|localhost\r\n");
 
         QCOMPARE(runMain(*t.ctx), FirstWindow::TvPlayer);
-        auto *music = qobject_cast<PlayerWindow *>(t.ctx->windows.find(QStringLiteral("music")));
+        auto *music = qobject_cast<PlayerWindow *>(t.ctx->windows.find(WindowName::TvPlayer));
         QVERIFY(music);
         // Nothing of it before the window has painted.
         QVERIFY(!mediaModuleLoaded());

@@ -362,7 +362,7 @@ private slots:
         m.window->timer()->stop();
         QVERIFY(m.window->dataControl().model()->canFetchMore());
 
-        SiteWindow *settings = m.s.t.ctx->windows.show(u"sys"_s);
+        SiteWindow *settings = m.s.t.ctx->windows.show(WindowName::Settings);
         QVERIFY(settings);
         settings->findChild<QLineEdit *>(u"Text9"_s)->setText(u"http://127.0.0.1:1/media"_s);
         m.s.t.dialogs.clear();
@@ -542,7 +542,7 @@ private slots:
         m.open();
         QAction *second = m.child<QToolBar>(u"Toolbar1"_s)->actions().at(1);
         second->trigger();
-        SiteWindow *settings = m.s.t.ctx->windows.find(u"sys"_s);
+        SiteWindow *settings = m.s.t.ctx->windows.find(WindowName::Settings);
         QVERIFY(settings);
         QVERIFY(settings->isVisible());
         QCOMPARE(settings->windowModality(), Qt::ApplicationModal);
@@ -561,20 +561,21 @@ private slots:
     void tvPlayerOpensTheWindowAndReportsAMissingLink()
     {
         Music m;
-        m.s.t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
-        SiteWindow *tv = m.s.t.ctx->windows.show(u"music"_s);
+        m.s.t.ctx->state.catalogueConnectionString =
+            catalogueConnectionString(u"127.0.0.1"_s, QString());
+        SiteWindow *tv = m.s.t.ctx->windows.show(WindowName::TvPlayer);
         QVERIFY(tv);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
-        auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(u"mp3"_s));
+        auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(WindowName::MyMusic));
         QVERIFY(mp3);
         QCOMPARE(mp3->windowTitle(), m.s.server.base());
         mp3->close();
-        QTRY_VERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
+        QTRY_VERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
 
         // Without the music link the window cannot load: a message, and the TV player stays.
         m.s.cat.exec(u"delete from Class where Classid = 1383"_s);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
-        QVERIFY(!m.s.t.ctx->windows.find(u"mp3"_s));
+        QVERIFY(!m.s.t.ctx->windows.find(WindowName::MyMusic));
         QCOMPARE(m.s.t.dialogs.messages().size(), 1);
         QVERIFY(tv->isVisible());
     }

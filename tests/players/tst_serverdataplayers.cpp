@@ -107,20 +107,20 @@ private slots:
         QTRY_COMPARE(caption(w, "Command3"), u("全部（3个）"));
         QTRY_COMPARE(caption(w, "Command5"), u("MP4（1个）"));
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), s.t.ctx->text(ConfigText::MusicModeBanner));
-        QCOMPARE(s.t.ctx->state.TypeFilter,
+        QCOMPARE(s.t.ctx->state.extraVideoNameFragments,
                  (QStringList{QStringLiteral("m4v"), QStringLiteral("flv")}));
         QTRY_COMPARE(caption(w, "Command7(4)"), QStringLiteral("cat4"));
         QTRY_COMPARE(caption(w, "Command7(5)"), u("敬请期待"));
         QVERIFY(!w->featuredButton(16)->isEnabled());
         QTRY_COMPARE(caption(w, "Command6"), u("敬请期待"));
-        QVERIFY(!w->netconntvOpen());
+        QVERIFY(!w->serverDataConnectionOpen());
         QVERIFY(player->played.isEmpty());
 
         click(w, "Command2");
         QCOMPARE(column(w, "musicname"), (QStringList{u("推荐曲"), u("收藏曲")}));
         click(w, "Command3");
         QCOMPARE(column(w, "musicname").size(), 3);
-        QVERIFY(!w->netconntvOpen());
+        QVERIFY(!w->serverDataConnectionOpen());
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -261,8 +261,8 @@ private slots:
         QCOMPARE(column(w, "pname"),
                  (QStringList{QStringLiteral("c1.txt"), QStringLiteral("c1.mp4")}));
         QTRY_COMPARE(s.t.ctx->musicCaption.text(), u("正在播放MP4...   [cat1] >> pid:cat1 >> 共2 个"));
-        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("cat1"));
-        QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [cat1] >> pid:cat1"));
+        QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("cat1"));
+        QCOMPARE(s.t.ctx->state.uploadCategoryTitle, QStringLiteral("  [cat1] >> pid:cat1"));
         QPushButton *upload = w->findChild<QPushButton *>(QStringLiteral("Command6"));
         QVERIFY(upload->isEnabled());
         QCOMPARE(upload->text(), u("视频》上传！"));
@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
         for (int i = 0; i < ServerDataWindow::kFeaturedButtons; ++i)
             QCOMPARE(backColour(w->featuredButton(i)) == kGreen, i == 2);
-        QVERIFY(!w->netconntvOpen());
+        QVERIFY(!w->serverDataConnectionOpen());
     }
 
     void v318ListsCountsAndPlay()
@@ -364,7 +364,7 @@ private slots:
 
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("in-dir.mp4")});
-        QCOMPARE(s.t.ctx->state.UploadClassId, QString::number(dir));
+        QCOMPARE(s.t.ctx->state.uploadCategoryId, QString::number(dir));
         QTest::mouseClick(w->featuredButton(1), Qt::LeftButton);
         QVERIFY(w->dataControl().isEmpty());
         QTRY_VERIFY(s.t.ctx->musicCaption.text().endsWith(u(" >> 共0 个")));
@@ -392,8 +392,8 @@ private slots:
         QCOMPARE(player->played.last(), s.media(QStringLiteral("/admin/v/2/p/v.mp4")));
     }
 
-    // The database gone: Load and every list button say so through the guard, netconntv is
-    // closed again, the window stays usable and works once the database is back.
+    // The database gone: Load and every list button say so through the guard, the server-data
+    // connection is closed again, the window stays usable and works once the database is back.
     void databaseUnreachable()
     {
         ServerData s;
@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(s.t.dialogs.messages().size(), 4);
         QVERIFY(s.t.dialogs.messages().first().startsWith(u("无法完成“推荐”")));
         QVERIFY(w->isVisible());
-        QVERIFY(!w->netconntvOpen());
+        QVERIFY(!w->serverDataConnectionOpen());
         QCOMPARE(column(w, "musicname").size(), 3); // the list shown before stays
 
         // A query that fails on an open connection closes it too.
@@ -421,7 +421,7 @@ private slots:
         execOnFile(s.db.path(), QStringLiteral("alter table usermusic rename to gone"));
         click(w, "Command2");
         QCOMPARE(s.t.dialogs.messages().size(), 5);
-        QVERIFY(!w->netconntvOpen());
+        QVERIFY(!w->serverDataConnectionOpen());
         execOnFile(s.db.path(), QStringLiteral("alter table gone rename to usermusic"));
         click(w, "Command2");
         QCOMPARE(s.t.dialogs.messages().size(), 5);
@@ -432,12 +432,12 @@ private slots:
         registerWindows(*s.t.ctx);
         QVERIFY(QFile::remove(s.db.path()));
         guarded(s.t.dialogs, QStringLiteral("tv2"),
-                [&] { s.t.ctx->windows.show(QStringLiteral("musickqserver_data_Data")); });
+                [&] { s.t.ctx->windows.show(WindowName::ServerData); });
         QCOMPARE(s.t.dialogs.messages().size(), 6);
-        QVERIFY(!s.t.ctx->windows.find(QStringLiteral("musickqserver_data_Data")));
+        QVERIFY(!s.t.ctx->windows.find(WindowName::ServerData));
         QVERIFY(QFile::copy(backup, s.db.path()));
-        s.t.ctx->windows.show(QStringLiteral("musickqserver_data_Data"));
-        QVERIFY(s.t.ctx->windows.find(QStringLiteral("musickqserver_data_Data")));
+        s.t.ctx->windows.show(WindowName::ServerData);
+        QVERIFY(s.t.ctx->windows.find(WindowName::ServerData));
     }
 
     // An empty server-data database: the windows open, list nothing and play nothing.
@@ -447,14 +447,15 @@ private slots:
         s.db.exec(QStringLiteral("delete from Class"));
         TestContext &t = s.t;
         registerWindows(*t.ctx);
-        for (const char *name : {"musickqserver_data_Data", "musicav", "av2"}) {
-            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(QString::fromLatin1(name)));
+        for (const QString &name :
+             {WindowName::ServerData, WindowName::V318Video, WindowName::Av2Video}) {
+            auto *w = qobject_cast<PlayerWindow *>(t.ctx->windows.show(name));
             QVERIFY(w);
             QVERIFY(w->dataControl().isEmpty());
             QVERIFY(!w->featuredButton(0)->isEnabled());
         }
         QVERIFY(t.dialogs.shown.isEmpty());
-        QVERIFY(t.ctx->state.TypeFilter.isEmpty());
+        QVERIFY(t.ctx->state.extraVideoNameFragments.isEmpty());
     }
 
     void playerWindowsOpenAtTheirSize()
@@ -462,15 +463,15 @@ private slots:
         ServerData s;
         registerWindows(*s.t.ctx);
         s.openCatalogueBeside();
-        for (const char *name : {"music", "musickqserver_data_Data", "musicav", "av2"}) {
-            auto *w =
-                qobject_cast<PlayerWindow *>(s.t.ctx->windows.show(QString::fromLatin1(name)));
-            QVERIFY2(w, name);
+        for (const QString &name : {WindowName::TvPlayer, WindowName::ServerData,
+                                    WindowName::V318Video, WindowName::Av2Video}) {
+            auto *w = qobject_cast<PlayerWindow *>(s.t.ctx->windows.show(name));
+            QVERIFY2(w, qPrintable(name));
             QCOMPARE(w->size(), QSize(1155, 605)); // 17325 x 9075 twips
             // The featured column fits: its last button lies inside the window.
             QPushButton *last = w->featuredButton(16);
             const QRect r(last->mapTo(w, QPoint(0, 0)), last->size());
-            QVERIFY2(w->rect().contains(r), name);
+            QVERIFY2(w->rect().contains(r), qPrintable(name));
             QVERIFY(last->height() >= 20);
         }
     }
@@ -500,7 +501,7 @@ private slots:
                             s.db.folder() + QStringLiteral("/127.0.0.2/kqserver_data.sqlite")));
 
         PlayerWindow *w = s.open<VideoWindow>(av2 ? VideoKind::av2() : VideoKind::v318()).first;
-        s.t.ctx->state.DataServerHost = QStringLiteral("127.0.0.2");
+        s.t.ctx->state.dataServerHost = QStringLiteral("127.0.0.2");
         QTest::mouseClick(w->featuredButton(0), Qt::LeftButton);
         QVERIFY2(s.t.dialogs.shown.isEmpty(), qPrintable(s.t.dialogs.messages().join('\n')));
         QCOMPARE(column(w, "pname"), QStringList{QStringLiteral("moved.mp4")});
@@ -533,7 +534,7 @@ private slots:
     {
         ServerData s;
         auto [w, player] = s.open<ServerDataWindow>();
-        s.t.ctx->state.MediaBaseUrl = QStringLiteral("javascript:alert(1)//");
+        s.t.ctx->state.mediaBaseUrl = QStringLiteral("javascript:alert(1)//");
         click(w, "Command3");
         click(w, "Command4");
         QVERIFY(s.t.starter.started.isEmpty());
@@ -626,30 +627,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("v318 av2") << "musicav"
-                                  << "Command9"
-                                  << "av2";
-        QTest::newRow("v318 settings") << "musicav"
-                                       << "Command10"
-                                       << "sys";
-        QTest::newRow("v318 upload") << "musicav"
-                                     << "Command6"
-                                     << "sc";
-        QTest::newRow("av2 settings") << "av2"
-                                      << "Command10"
-                                      << "sys";
-        QTest::newRow("av2 upload") << "av2"
-                                    << "Command6"
-                                    << "sc";
-        QTest::newRow("server data settings") << "musickqserver_data_Data"
-                                              << "Command10"
-                                              << "sys";
-        QTest::newRow("server data upload") << "musickqserver_data_Data"
-                                            << "Command6"
-                                            << "sc2";
-        QTest::newRow("server data music upload") << "musickqserver_data_Data"
-                                                  << "Command8"
-                                                  << "mp3sc";
+        QTest::newRow("v318 av2") << WindowName::V318Video << "Command9" << WindowName::Av2Video;
+        QTest::newRow("v318 settings")
+            << WindowName::V318Video << "Command10" << WindowName::Settings;
+        QTest::newRow("v318 upload")
+            << WindowName::V318Video << "Command6" << WindowName::VideoUpload;
+        QTest::newRow("av2 settings")
+            << WindowName::Av2Video << "Command10" << WindowName::Settings;
+        QTest::newRow("av2 upload")
+            << WindowName::Av2Video << "Command6" << WindowName::VideoUpload;
+        QTest::newRow("server data settings")
+            << WindowName::ServerData << "Command10" << WindowName::Settings;
+        QTest::newRow("server data upload")
+            << WindowName::ServerData << "Command6" << WindowName::ServerUpload;
+        QTest::newRow("server data music upload")
+            << WindowName::ServerData << "Command8" << WindowName::MusicUpload;
     }
     void windowButtonsShowTheirWindows()
     {
@@ -663,11 +655,11 @@ private slots:
             return new SiteWindow;
         });
         PlayerWindow *w = nullptr;
-        if (kind == QStringLiteral("musicav")) {
+        if (kind == WindowName::V318Video) {
             s.categories(1073, 1);
             w = s.open<VideoWindow>(VideoKind::v318()).first;
             QTRY_COMPARE(caption(w, "Command9"), QStringLiteral("av2"));
-        } else if (kind == QStringLiteral("av2")) {
+        } else if (kind == WindowName::Av2Video) {
             s.directory(u("公开资料"));
             w = s.open<VideoWindow>(VideoKind::av2()).first;
             QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command9")));

@@ -81,7 +81,7 @@ private slots:
         QPushButton *upload = s.child<QPushButton>(QStringLiteral("Command6"));
         QCOMPARE(upload->text(), QStringLiteral("敬请期待"));
         QVERIFY(!upload->isEnabled());
-        QCOMPARE(s.t.ctx->state.SiteHost, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.t.ctx->state.siteHost, QStringLiteral("127.0.0.1"));
         QCOMPARE(s.label(QStringLiteral("Label1")), QStringLiteral("等待播放。。。"));
         QVERIFY(s.player->played.isEmpty()); // Load does not play
         QVERIFY(s.window->timer()->isActive());
@@ -130,8 +130,8 @@ private slots:
             QVERIFY(upload->isEnabled());
             QCOMPARE(upload->text(), QStringLiteral("视频》上传！"));
             QCOMPARE(backColour(upload), kGreen);
-            QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("3"));
-            QCOMPARE(s.t.ctx->state.UploadClassTitle, QStringLiteral("  [纪录片] >> pid:3"));
+            QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("3"));
+            QCOMPARE(s.t.ctx->state.uploadCategoryTitle, QStringLiteral("  [纪录片] >> pid:3"));
             QCOMPARE(s.window->windowTitle(), s.tvIp());
         }
         QTest::mouseClick(s.window->featuredButton(2),
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(s.gridTitles().isEmpty());
         QVERIFY(backColour(s.window->featuredButton(2)) == kGreen);
         QVERIFY(!backColour(s.window->featuredButton(0)).isValid());
-        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("9"));
+        QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("9"));
         QVERIFY(s.t.dialogs.shown.isEmpty());
     }
 
@@ -161,7 +161,7 @@ private slots:
                                               QStringLiteral("旧闻")}));
         // The featured choice stays as it was.
         QCOMPARE(backColour(s.window->featuredButton(1)), kGreen);
-        QCOMPARE(s.t.ctx->state.UploadClassId, QStringLiteral("5"));
+        QCOMPARE(s.t.ctx->state.uploadCategoryId, QStringLiteral("5"));
     }
 
     // The window is shown before its count is ready, and may be closed before it arrives.
@@ -194,6 +194,24 @@ private slots:
         s.window->onPlayClicked();
         QCOMPARE(s.label(QStringLiteral("Label2")),
                  QStringLiteral("    上传时间：2026-01-02 08:00:00   大小："));
+    }
+
+    // The entry the window shows goes to the context for the column page: the played row's
+    // number, or what the user typed over it; nothing once the window is gone.
+    void shownEntryIsPublishedWhileOpen()
+    {
+        Site s;
+        s.open();
+        QCOMPARE(s.t.ctx->tvPlayerEntry, QString());
+        s.window->onPlayClicked();
+        QCOMPARE(s.t.ctx->tvPlayerEntry, QStringLiteral("3"));
+        auto *box = s.child<QLineEdit>(QStringLiteral("Text2"));
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("17"));
+        QCOMPARE(s.t.ctx->tvPlayerEntry, QStringLiteral("17"));
+        s.window->close();
+        QTRY_VERIFY(!s.window);
+        QCOMPARE(s.t.ctx->tvPlayerEntry, QString());
     }
 
     void playSkipsAFailingStep()
@@ -296,14 +314,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("window");
-        QTest::newRow("hub") << "Command2"
-                             << "tessavane";
-        QTest::newRow("my music") << "Command3"
-                                  << "mp3";
-        QTest::newRow("server data") << "Command9"
-                                     << "musickqserver_data_Data";
-        QTest::newRow("settings") << "Command10"
-                                  << "sys";
+        QTest::newRow("hub") << "Command2" << WindowName::Hub;
+        QTest::newRow("my music") << "Command3" << WindowName::MyMusic;
+        QTest::newRow("server data") << "Command9" << WindowName::ServerData;
+        QTest::newRow("settings") << "Command10" << WindowName::Settings;
     }
     void windowButtonsShowTheirWindows()
     {

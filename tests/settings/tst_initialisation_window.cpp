@@ -27,7 +27,7 @@ private:
     SiteWindow *openWith(TestContext &t, const QStringList &texts)
     {
         registerWindows(*t.ctx);
-        SiteWindow *w = t.ctx->windows.show(u"csh"_s);
+        SiteWindow *w = t.ctx->windows.show(WindowName::Initialisation);
         const QStringList names{u"fwq"_s,    u"Text1"_s, u"Text3"_s, u"Text5"_s,
                                 u"Text13"_s, u"Text2"_s, u"Text9"_s};
         for (int i = 0; i < texts.size(); ++i)

@@ -74,13 +74,14 @@ struct Setup
         cat.setClassLink(5002, {}, 1387, u"b.example"_s);
         cat.setClassLink(5003, {}, 7, u"not a source"_s);
         registerWindows(*t.ctx);
-        for (const QString &name : {u"frpc"_s, u"oa2"_s, u"xz"_s, u"musicav"_s})
+        for (const QString &name : {WindowName::TunnelLauncher, WindowName::StatusPage,
+                                    WindowName::Columns, WindowName::V318Video})
             t.ctx->windows.add(name, [] { return new SiteWindow; });
         if (connect)
             t.ctx->catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()),
                                   t.ctx->backend());
     }
-    SiteWindow *open() { return t.ctx->windows.show(u"sys"_s); }
+    SiteWindow *open() { return t.ctx->windows.show(WindowName::Settings); }
 
     CatalogueFixture cat;
     TestContext t{cat.folder()};
@@ -151,6 +152,8 @@ private slots:
     }
 
     // No settings row: Load creates one from the text of Text3; the list never changes that text.
+    // The two stored links are read all the same, so every box a save writes into the database
+    // shows the database's value.
     void loadCreatesTheSettingsRow_data()
     {
         QTest::addColumn<bool>("withFile");
@@ -159,14 +162,12 @@ private slots:
         QTest::newRow("settings file")
             << true << u"src.file:81"_s
             << QStringList{u"file.host"_s, u"src.file:81"_s, u"127.0.0.1"_s,
-                           u"me"_s,        u"data.file"_s,   u"link.file"_s};
+                           u"me"_s,        u"127.0.0.1"_s,   u"http://127.0.0.1:6818"_s};
         QTest::newRow("no settings file")
-            << false << u"Combo1"_s << QStringList{u"cloud.tessavane.com"_s,
-                                                   u"Combo1"_s,
-                                                   u"127.0.0.1"_s,
-                                                   QString(),
-                                                   u"43544"_s,
-                                                   QString()};
+            << false << u"Combo1"_s
+            << QStringList{u"cloud.tessavane.com"_s, u"Combo1"_s,
+                           u"127.0.0.1"_s,           QString(),
+                           u"127.0.0.1"_s,           u"http://127.0.0.1:6818"_s};
     }
     void loadCreatesTheSettingsRow()
     {
@@ -185,6 +186,27 @@ private slots:
                                 u"Text13"_s, u"Text2"_s, u"Text9"_s};
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(box(w, names.at(i))->text(), boxes.at(i));
+    }
+
+    // A save after Load created the settings row writes into the stored links what Load read
+    // from them, never the file's fields 4 and 5: a first run fills those with the home id and
+    // the office page.
+    void saveAfterCreatingTheSettingsRowKeepsTheLinks()
+    {
+        Setup s;
+        s.t.writeSettings("file.host|play|wechat|qq|user7|office.page|file.host\r\n");
+        SiteWindow *w = s.open();
+        s.t.dialogs.clear();
+        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        click(w, u"Command1"_s);
+        QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
+        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
+                 u"127.0.0.1"_s);
+        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+                 u"http://127.0.0.1:6818"_s);
+        QCOMPARE(s.t.ctx->state.dataServerHost, u"127.0.0.1"_s);
+        QCOMPARE(readFile(s.t.settingsPath()),
+                 "file.host|wechat|wechat|qq|127.0.0.1|http://127.0.0.1:6818|file.host\r\n"_ba);
     }
 
     // With a settings row the database wins over the file; a null title5 keeps the design text.
@@ -274,9 +296,9 @@ private slots:
         QCOMPARE(text3(w)->currentText(), u"new.src:81"_s);
         QCOMPARE(box(w, u"Text2"_s)->text(), u"data.host"_s);
         QCOMPARE(box(w, u"Text9"_s)->text(), u"http://media.example"_s);
-        QCOMPARE(s.t.ctx->state.MediaBaseUrl, u"http://media.example"_s);
-        QCOMPARE(s.t.ctx->state.DataServerHost, u" data.host "_s);
-        QCOMPARE(s.t.ctx->state.HomeUserId, u"me"_s);
+        QCOMPARE(s.t.ctx->state.mediaBaseUrl, u"http://media.example"_s);
+        QCOMPARE(s.t.ctx->state.dataServerHost, u" data.host "_s);
+        QCOMPARE(s.t.ctx->state.homeUserId, u"me"_s);
     }
 
     // An empty title5 is stored as empty and the next opening shows an empty box.
@@ -483,8 +505,8 @@ private slots:
         QVERIFY(messages.first().contains(u"请重新启动系统"_s));
         QCOMPARE(w->findChild<QLabel *>(u"Label8"_s)->text(), u"127.0.0.2"_s);
         QCOMPARE(box(w, u"Text9"_s)->text(), u"link.file"_s);
-        QCOMPARE(s.t.ctx->state.HomeUserId, u"you"_s);
-        QVERIFY(s.t.ctx->state.MediaBaseUrl.isEmpty());
+        QCOMPARE(s.t.ctx->state.homeUserId, u"you"_s);
+        QVERIFY(s.t.ctx->state.mediaBaseUrl.isEmpty());
     }
 
     // A database step that fails while opening is shown in the window, which still opens.
@@ -509,7 +531,7 @@ private slots:
         Setup s(false);
         s.t.writeSettings("nohost.example|a|b|c|d|e|nohost.example\r\n");
         QCOMPARE(runMain(*s.t.ctx), FirstWindow::Settings);
-        SiteWindow *w = s.t.ctx->windows.find(u"sys"_s);
+        SiteWindow *w = s.t.ctx->windows.find(WindowName::Settings);
         QVERIFY(w && w->isVisible());
         QCOMPARE(box(w, u"fwq"_s)->text(), u"nohost.example"_s);
         QVERIFY(w->findChild<QLabel *>(u"StatusLabel"_s)->isVisible());
@@ -579,7 +601,7 @@ private slots:
         s.t.dialogs.inputAnswers.enqueue(
             answer.isNull() ? std::nullopt : std::optional<QString>(answer.toString()));
         click(w, u"Command8"_s);
-        QCOMPARE(s.t.ctx->windows.find(u"musicav"_s) != nullptr, opens);
+        QCOMPARE(s.t.ctx->windows.find(WindowName::V318Video) != nullptr, opens);
         QCOMPARE(s.t.dialogs.inputAnswers.isEmpty(), asked);
         if (asked) {
             const ScriptedDialogs::Shown &in = s.t.dialogs.shown.first();
@@ -636,8 +658,9 @@ private slots:
         QCOMPARE(s.t.starter.started.at(3).commandLine, u"mstsc.exe"_s);
         QCOMPARE(s.t.starter.started.at(3).windowStyle, 3);
 
-        const QList<QPair<QString, QString>> opens{
-            {u"Command5"_s, u"frpc"_s}, {u"Command6"_s, u"oa2"_s}, {u"Command9"_s, u"xz"_s}};
+        const QList<QPair<QString, QString>> opens{{u"Command5"_s, WindowName::TunnelLauncher},
+                                                   {u"Command6"_s, WindowName::StatusPage},
+                                                   {u"Command9"_s, WindowName::Columns}};
         for (const auto &[button, window] : opens) {
             QVERIFY(!s.t.ctx->windows.find(window));
             click(w, button);

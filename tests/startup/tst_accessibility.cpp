@@ -135,15 +135,15 @@ private slots:
         AppContext &ctx = *t.ctx;
         t.writeSettings("127.0.0.1|" + server.base().toUtf8() + "|" + host.toUtf8() +
                         "|me|||127.0.0.1\r\n");
-        ctx.state.ServerHost = u"127.0.0.1"_s;
-        ctx.state.SiteHost = host;
-        ctx.state.MediaBaseUrl = server.base();
-        ctx.state.DataServerHost = u"127.0.0.1"_s;
+        ctx.state.serverAddress = u"127.0.0.1"_s;
+        ctx.state.siteHost = host;
+        ctx.state.mediaBaseUrl = server.base();
+        ctx.state.dataServerHost = u"127.0.0.1"_s;
         ctx.catalogue.open(catalogueConnectionString(u"127.0.0.1"_s, QString()), ctx.backend());
         registerWindows(ctx);
 
         const QStringList names = ctx.windows.names();
-        QVERIFY(names.contains(u"sys"_s));
+        QVERIFY(names.contains(WindowName::Settings));
         QStringList report;
         for (const QString &name : names) {
             // A window whose Load needs what the fixture lacks (a page module, the server-data

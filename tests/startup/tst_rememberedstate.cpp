@@ -75,7 +75,7 @@ struct Installation
 
 PlayerWindow *music(Client &client)
 {
-    return static_cast<PlayerWindow *>(client.ctx->windows.find(QStringLiteral("music")));
+    return static_cast<PlayerWindow *>(client.ctx->windows.find(WindowName::TvPlayer));
 }
 
 QSlider *volume(PlayerWindow *w)
@@ -149,8 +149,8 @@ private slots:
             w->move(60, 50);
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(!client->ctx->windows.find(QStringLiteral("music")));
-            client->ctx->windows.show(QStringLiteral("music"));
+            QVERIFY(!client->ctx->windows.find(WindowName::TvPlayer));
+            client->ctx->windows.show(WindowName::TvPlayer);
             QCOMPARE(music(*client)->pos(), QPoint(60, 50));
         }
     }

@@ -95,7 +95,7 @@ private slots:
 
         CapturedOutput output;
         QCOMPARE(runMain(*t.ctx), FirstWindow::Settings);
-        SiteWindow *sys = t.ctx->windows.find(u"sys"_s);
+        SiteWindow *sys = t.ctx->windows.find(WindowName::Settings);
         QVERIFY(sys);
         sys->findChild<QLineEdit *>(u"DatabasePassword"_s)->setText(password + u"2"_s);
         t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);

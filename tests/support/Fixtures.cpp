@@ -123,9 +123,10 @@ TestContext::TestContext(const QString &catalogueFolder)
 
 void TestContext::openCatalogue()
 {
-    ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-    ctx->state.ConnectionString = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-    ctx->catalogue.open(ctx->state.ConnectionString, ctx->backend());
+    ctx->state.serverAddress = QStringLiteral("127.0.0.1");
+    ctx->state.catalogueConnectionString =
+        catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+    ctx->catalogue.open(ctx->state.catalogueConnectionString, ctx->backend());
 }
 
 TestContext::~TestContext()

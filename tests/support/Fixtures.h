@@ -61,7 +61,7 @@ public:
     QString driveC() const { return m_drive.path(); }
     QString settingsPath() const;
     void writeSettings(const QByteArray &bytes);
-    // As start-up leaves it: ServerHost 127.0.0.1 and the shared catalogue open.
+    // As start-up leaves it: serverAddress 127.0.0.1 and the shared catalogue open.
     void openCatalogue();
 
     ScriptedDialogs dialogs;

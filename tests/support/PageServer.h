@@ -54,7 +54,12 @@ public:
     // "127.0.0.1:PORT"
     QString host() const;
     QString base() const { return QStringLiteral("http://") + host(); }
-    void setPage(const QString &path, const QByteArray &html) { m_answers.insert(path, {html}); }
+    void setPage(const QString &path, const QByteArray &html)
+    {
+        Answer page;
+        page.body = html;
+        m_answers.insert(path, page);
+    }
     void setAnswer(const QString &path, const Answer &answer) { m_answers.insert(path, answer); }
 
     // A held answer: the rest of its body and the end, or the end at once.

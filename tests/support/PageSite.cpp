@@ -18,10 +18,10 @@ PageSite::PageSite()
     t.ctx->catalogue.open(catalogueConnectionString(QStringLiteral("127.0.0.1"), QString()),
                           t.ctx->backend());
     AppState &s = t.ctx->state;
-    s.ServerHost = QStringLiteral("127.0.0.1");
-    s.SiteHost = server.host();
-    s.MediaBaseUrl = server.base();
-    s.HomeUserId = QStringLiteral("user7");
+    s.serverAddress = QStringLiteral("127.0.0.1");
+    s.siteHost = server.host();
+    s.mediaBaseUrl = server.base();
+    s.homeUserId = QStringLiteral("user7");
 }
 
 QStringList PageSite::requests() const

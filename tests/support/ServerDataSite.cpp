@@ -13,9 +13,9 @@ namespace site::test {
 
 ServerDataSite::ServerDataSite()
 {
-    t.ctx->state.ServerHost = QStringLiteral("127.0.0.1");
-    t.ctx->state.DataServerHost = QStringLiteral("127.0.0.1");
-    t.ctx->state.MediaBaseUrl = server.base();
+    t.ctx->state.serverAddress = QStringLiteral("127.0.0.1");
+    t.ctx->state.dataServerHost = QStringLiteral("127.0.0.1");
+    t.ctx->state.mediaBaseUrl = server.base();
     videoTag = t.ctx->text(ConfigText::VideoTag);
     avTag = t.ctx->text(ConfigText::AvTag);
     db.setClassLink(949, QStringLiteral("关闭"));
@@ -66,9 +66,9 @@ void ServerDataSite::openCatalogueBeside(const std::function<void(CatalogueFixtu
             db.folder() + QStringLiteral("/127.0.0.1/cloud_tessavane_com.sqlite");
         if (!QFile::copy(catalogue.path(), beside)) qFatal("the catalogue is not copied beside");
     }
-    t.ctx->state.ConnectionString =
+    t.ctx->state.catalogueConnectionString =
         catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
-    t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+    t.ctx->catalogue.open(t.ctx->state.catalogueConnectionString, t.ctx->backend());
 }
 
 QStringList columnOf(PlayerWindow *w, const char *name)

@@ -83,7 +83,7 @@ void TestTunnelLauncher::init()
     m_ctx = std::make_unique<AppContext>(ClientConfig(), DriveC(m_drive.path()), m_dialogs,
                                          *m_starter, m_secrets);
     AppContext &ctx = *m_ctx;
-    ctx.windows.add(u"frpc"_s, [&ctx] { return new TunnelLauncherWindow(ctx); });
+    ctx.windows.add(WindowName::TunnelLauncher, [&ctx] { return new TunnelLauncherWindow(ctx); });
 }
 
 void TestTunnelLauncher::cleanup()
@@ -104,7 +104,7 @@ void TestTunnelLauncher::touch(const QString &name, const QByteArray &bytes)
 
 TunnelLauncherWindow *TestTunnelLauncher::open()
 {
-    return qobject_cast<TunnelLauncherWindow *>(m_ctx->windows.show(u"frpc"_s));
+    return qobject_cast<TunnelLauncherWindow *>(m_ctx->windows.show(WindowName::TunnelLauncher));
 }
 
 void TestTunnelLauncher::plansTheClientWithoutATerminal()
@@ -140,7 +140,7 @@ void TestTunnelLauncher::showsRunningOutputAndExitStatus()
     // Closing the launcher leaves the client running; the next launcher shows it and starts
     // nothing.
     w->close();
-    QTRY_VERIFY(!m_ctx->windows.find(u"frpc"_s));
+    QTRY_VERIFY(!m_ctx->windows.find(WindowName::TunnelLauncher));
     QVERIFY(m_ctx->tunnelClient.isRunning());
     w = open();
     QVERIFY(status(w).contains(u"运行中"_s));
@@ -181,7 +181,7 @@ void TestTunnelLauncher::reopeningShowsAnExitedClientWithoutStartingIt()
     QVERIFY(w);
     QTRY_COMPARE(status(w), u"隧道客户端：已停止，退出码 5"_s);
     w->close();
-    QTRY_VERIFY(!m_ctx->windows.find(u"frpc"_s));
+    QTRY_VERIFY(!m_ctx->windows.find(WindowName::TunnelLauncher));
 
     // The exited client is shown as it ended; nothing starts it behind the user's back and its
     // log gets no second run appended.

@@ -105,13 +105,13 @@ void TestTunnelWindows::init()
     m_tc = std::make_unique<TestContext>();
     AppContext &ctx = *m_tc->ctx;
     ctx.config.setText(ConfigText::SiteName, u"site.test"_s);
-    ctx.windows.add(u"sz"_s, [&ctx] { return new TunnelConfigWindow(ctx); });
-    ctx.windows.add(u"frpc"_s, [&ctx] { return new TunnelLauncherWindow(ctx); });
+    ctx.windows.add(WindowName::TunnelConfig, [&ctx] { return new TunnelConfigWindow(ctx); });
+    ctx.windows.add(WindowName::TunnelLauncher, [&ctx] { return new TunnelLauncherWindow(ctx); });
 }
 
 TunnelConfigWindow *TestTunnelWindows::openConfig()
 {
-    return qobject_cast<TunnelConfigWindow *>(m_tc->ctx->windows.show(u"sz"_s));
+    return qobject_cast<TunnelConfigWindow *>(m_tc->ctx->windows.show(WindowName::TunnelConfig));
 }
 
 void TestTunnelWindows::configWindowLayout()
@@ -143,7 +143,7 @@ void TestTunnelWindows::configWindowLayout()
 void TestTunnelWindows::launcherLayout()
 {
     m_tc->ctx->config.setText(ConfigText::LauncherBanner, u"Banner text"_s);
-    SiteWindow *w = m_tc->ctx->windows.show(u"frpc"_s);
+    SiteWindow *w = m_tc->ctx->windows.show(WindowName::TunnelLauncher);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"Banner text"_s);
     QCOMPARE(w->size(), QSize(twips(6300), twips(5085)));
@@ -260,7 +260,7 @@ void TestTunnelWindows::reopenShowsSavedValues()
     m_tc->dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
     w->onSaveClicked();
     w->close();
-    QTRY_VERIFY(!m_tc->ctx->windows.find(u"sz"_s));
+    QTRY_VERIFY(!m_tc->ctx->windows.find(WindowName::TunnelConfig));
 
     w = openConfig();
     QVERIFY(w);
@@ -308,10 +308,10 @@ void TestTunnelWindows::initialise_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("fileThere");
 
-    QTest::newRow("sz, file there") << u"sz"_s << u"Command2"_s << true;
-    QTest::newRow("sz, no file") << u"sz"_s << u"Command2"_s << false;
-    QTest::newRow("frpc, file there") << u"frpc"_s << u"Command4"_s << true;
-    QTest::newRow("frpc, no file") << u"frpc"_s << u"Command4"_s << false;
+    QTest::newRow("sz, file there") << WindowName::TunnelConfig << u"Command2"_s << true;
+    QTest::newRow("sz, no file") << WindowName::TunnelConfig << u"Command2"_s << false;
+    QTest::newRow("frpc, file there") << WindowName::TunnelLauncher << u"Command4"_s << true;
+    QTest::newRow("frpc, no file") << WindowName::TunnelLauncher << u"Command4"_s << false;
 }
 
 void TestTunnelWindows::initialise()
@@ -336,14 +336,14 @@ void TestTunnelWindows::initialise()
 
 void TestTunnelWindows::launcherCommandLines()
 {
-    SiteWindow *w = m_tc->ctx->windows.show(u"frpc"_s);
+    SiteWindow *w = m_tc->ctx->windows.show(WindowName::TunnelLauncher);
     QVERIFY(w);
     QCOMPARE(m_tc->starter.started.size(), 1);
     QCOMPARE(m_tc->starter.started.at(0).commandLine, kClientLine);
     QCOMPARE(m_tc->starter.started.at(0).windowStyle, int(StyleDefault));
 
     // Showing it again while open starts nothing; the button starts a second client.
-    m_tc->ctx->windows.show(u"frpc"_s);
+    m_tc->ctx->windows.show(WindowName::TunnelLauncher);
     QCOMPARE(m_tc->starter.started.size(), 1);
     child<QPushButton>(w, u"Command1"_s)->click();
     child<QPushButton>(w, u"Command2"_s)->click();
@@ -360,11 +360,12 @@ void TestTunnelWindows::launcherInitialiseThenSettings()
     QVERIFY(QDir().mkpath(m_tc->driveC()));
     QByteArray saved = kDefaultFile;
     writeFile(iniPath(), saved.replace("server_addr =127.0.0.1", "server_addr =relay.test"));
-    SiteWindow *w = m_tc->ctx->windows.show(u"frpc"_s);
+    SiteWindow *w = m_tc->ctx->windows.show(WindowName::TunnelLauncher);
     child<QPushButton>(w, u"Command4"_s)->click();
     child<QPushButton>(w, u"Command3"_s)->click();
 
-    auto *config = qobject_cast<TunnelConfigWindow *>(m_tc->ctx->windows.find(u"sz"_s));
+    auto *config =
+        qobject_cast<TunnelConfigWindow *>(m_tc->ctx->windows.find(WindowName::TunnelConfig));
     QVERIFY(config);
     QVERIFY(config->isVisible());
     QCOMPARE(config->box(FrpcValues::kServerAddr)->text(), u"127.0.0.1"_s);
@@ -377,9 +378,9 @@ void TestTunnelWindows::launcherOpensWhenClientCannotStart()
     MemoryStore secrets;
     QTemporaryDir drive;
     AppContext ctx(ClientConfig(), DriveC(drive.path()), dialogs, starter, secrets);
-    ctx.windows.add(u"frpc"_s, [&ctx] { return new TunnelLauncherWindow(ctx); });
+    ctx.windows.add(WindowName::TunnelLauncher, [&ctx] { return new TunnelLauncherWindow(ctx); });
 
-    SiteWindow *w = ctx.windows.show(u"frpc"_s);
+    SiteWindow *w = ctx.windows.show(WindowName::TunnelLauncher);
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QCOMPARE(dialogs.messages().size(), 1);

@@ -43,9 +43,10 @@ private slots:
         catalogue.setTvIp(server);
         catalogue.addArticle(u"新闻"_s, u"c.mp4"_s, server, u"2026-01-03 08:00:00"_s);
         TestContext t{catalogue.folder()};
-        t.ctx->state.ServerHost = u"127.0.0.1"_s;
-        t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
-        t.ctx->catalogue.open(t.ctx->state.ConnectionString, t.ctx->backend());
+        t.ctx->state.serverAddress = u"127.0.0.1"_s;
+        t.ctx->state.catalogueConnectionString =
+            catalogueConnectionString(u"127.0.0.1"_s, QString());
+        t.ctx->catalogue.open(t.ctx->state.catalogueConnectionString, t.ctx->backend());
         // Goes before the context it uses, whatever check fails.
         const auto window =
             std::make_unique<TvPlayerWindow>(*t.ctx, std::make_unique<ScriptedPlayer>());

@@ -87,11 +87,12 @@ private slots:
         QFile song(qEnvironmentVariable("SITE_TESTDATA") + u"/short.mp3"_s);
         QVERIFY(song.open(QIODevice::ReadOnly));
         m.s.server.setPage(u"/music_tessavane_com/b.mp3"_s, song.readAll());
-        m.s.t.ctx->state.ConnectionString = catalogueConnectionString(u"127.0.0.1"_s, QString());
-        SiteWindow *tv = m.s.t.ctx->windows.show(u"music"_s);
+        m.s.t.ctx->state.catalogueConnectionString =
+            catalogueConnectionString(u"127.0.0.1"_s, QString());
+        SiteWindow *tv = m.s.t.ctx->windows.show(WindowName::TvPlayer);
         QVERIFY(tv);
         QTest::mouseClick(tv->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
-        auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(u"mp3"_s));
+        auto *mp3 = qobject_cast<Mp3Window *>(m.s.t.ctx->windows.find(WindowName::MyMusic));
         QVERIFY(mp3);
         QVERIFY(QTest::qWaitForWindowExposed(mp3));
         mp3->timer()->stop();
@@ -114,14 +115,12 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("target");
-        QTest::newRow("music upload") << "mp3sc"
-                                      << "/music_tessavane_com/AsaiUp/temp.html";
-        QTest::newRow("status page") << "oa2"
-                                     << "/iis2023.asp";
-        QTest::newRow("office login") << "webmyie"
-                                      << "/cloud_tessavane_com/cloud_tessavane_com_more.asp";
-        QTest::newRow("hub") << "tessavane"
-                             << "/index.asp";
+        QTest::newRow("music upload")
+            << WindowName::MusicUpload << "/music_tessavane_com/AsaiUp/temp.html";
+        QTest::newRow("status page") << WindowName::StatusPage << "/iis2023.asp";
+        QTest::newRow("office login")
+            << WindowName::OfficeLogin << "/cloud_tessavane_com/cloud_tessavane_com_more.asp";
+        QTest::newRow("hub") << WindowName::Hub << "/index.asp";
     }
     void pageWindowsWhilePlaying()
     {

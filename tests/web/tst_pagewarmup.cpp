@@ -35,7 +35,7 @@ private slots:
         s.server.setPage(u"/iis2023.asp"_s, "<html><body><p>status</p></body></html>");
 
         // Nothing is made ahead before a page has been shown.
-        auto *first = qobject_cast<PageWindow *>(s.t.ctx->windows.show(u"mp3sc"_s));
+        auto *first = qobject_cast<PageWindow *>(s.t.ctx->windows.show(WindowName::MusicUpload));
         QVERIFY(first && first->browser());
         QVERIFY(!browserPageMadeAhead());
         QSignalSpy firstLoaded(first->browser()->widget(), SIGNAL(loadFinished(bool)));
@@ -45,11 +45,11 @@ private slots:
         // Then, with the client idle, a page is made for the next window.
         QTRY_VERIFY_WITH_TIMEOUT(browserPageMadeAhead(), 30000);
         first->close();
-        QTRY_VERIFY(!s.t.ctx->windows.find(u"mp3sc"_s));
+        QTRY_VERIFY(!s.t.ctx->windows.find(WindowName::MusicUpload));
         QVERIFY(browserPageMadeAhead());
 
         // The next window takes it: its renderer runs before the window's own page has loaded.
-        auto *second = qobject_cast<PageWindow *>(s.t.ctx->windows.show(u"oa2"_s));
+        auto *second = qobject_cast<PageWindow *>(s.t.ctx->windows.show(WindowName::StatusPage));
         QVERIFY(second && second->browser());
         QVERIFY(!browserPageMadeAhead());
         QObject *page = pageOf(second);

@@ -48,7 +48,7 @@ private slots:
         QVERIFY(!browserModuleLoaded());
         QCOMPARE(mappedWebEngine(), QString());
         PageSite s;
-        QVERIFY(showPage(s, u"mp3sc"_s));
+        QVERIFY(showPage(s, WindowName::MusicUpload));
         QVERIFY(browserModuleLoaded());
         QVERIFY(!mappedWebEngine().isEmpty());
     }
@@ -58,25 +58,22 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("sc") << "sc"
+        QTest::newRow("sc") << WindowName::VideoUpload
                             << "/tv_iis_tessavane_com/savepth_ptye_pid_flashptype.asp?pid=tv_"
                                "tessavane_com|yccloudiis_tv7|HOST"
                             << "视频上传 :新闻";
-        QTest::newRow("sc2") << "sc2"
+        QTest::newRow("sc2") << WindowName::ServerUpload
                              << "//admin/v/2/temppc.asp?ParentID=993&classname=7&pid=veidos_"
                                 "tessavane"
                              << "视频上传 :新闻";
-        QTest::newRow("mp3sc") << "mp3sc"
-                               << "/music_tessavane_com/AsaiUp/temp.html"
+        QTest::newRow("mp3sc") << WindowName::MusicUpload << "/music_tessavane_com/AsaiUp/temp.html"
                                << "mp3上传中....";
-        QTest::newRow("oa2") << "oa2"
-                             << "/iis2023.asp"
+        QTest::newRow("oa2") << WindowName::StatusPage << "/iis2023.asp"
                              << "IIS  服务器公网 域名：http://media.example    登陆时间：";
-        QTest::newRow("webmyie") << "webmyie"
+        QTest::newRow("webmyie") << WindowName::OfficeLogin
                                  << "/cloud_tessavane_com/cloud_tessavane_com_more.asp"
                                  << "rara 澜栖";
-        QTest::newRow("hub") << "tessavane"
-                             << "/index.asp"
+        QTest::newRow("hub") << WindowName::Hub << "/index.asp"
                              << "岚澄资本 ERP系统 V3";
     }
     void firstNavigationReachesTheSite()
@@ -86,8 +83,8 @@ private slots:
         QFETCH(QString, caption);
         PageSite s;
         s.t.writeSettings("127.0.0.1|http://media.example|127.0.0.1:6818|user7|||127.0.0.1\r\n");
-        s.t.ctx->state.UploadClassId = u"7"_s;
-        s.t.ctx->state.UploadClassTitle = u"新闻"_s;
+        s.t.ctx->state.uploadCategoryId = u"7"_s;
+        s.t.ctx->state.uploadCategoryTitle = u"新闻"_s;
         PageWindow *w = showPage(s, window);
         QVERIFY(w);
         QVERIFY(w->browser());
@@ -102,7 +99,7 @@ private slots:
     void uploadWithoutCategory()
     {
         PageSite s;
-        PageWindow *w = showPage(s, u"sc"_s);
+        PageWindow *w = showPage(s, WindowName::VideoUpload);
         QCOMPARE(w->windowTitle(), u"视频上传 :"_s);
         QVERIFY(s.waitForRequest(u"/tv_iis_tessavane_com/savepth_ptye_pid_flashptype.asp?pid=tv_"
                                  u"tessavane_com|yccloudiis_tv|"_s +
@@ -112,8 +109,8 @@ private slots:
     void openInDefaultBrowser()
     {
         PageSite s;
-        s.t.ctx->state.UploadClassId = u"12"_s;
-        PageWindow *w = showPage(s, u"sc"_s);
+        s.t.ctx->state.uploadCategoryId = u"12"_s;
+        PageWindow *w = showPage(s, WindowName::VideoUpload);
         w->findChild<QPushButton *>(u"Command1"_s)->click();
         QCOMPARE(s.t.starter.started.size(), 1);
         // The checked address, with its scheme: what was checked is what is handed on.
@@ -123,26 +120,21 @@ private slots:
         QCOMPARE(s.t.starter.started[0].windowStyle, int(StyleMinimised));
     }
 
-    // The column page names the entry in the TV player's number box; none while it is closed.
+    // The column page names the entry the TV player shows; none while it is closed.
     void columnPageNamesTheTvPlayersEntry()
     {
         PageSite s;
         // The column page's port is the site's own; on a loopback address where no demo
         // listens the page never answers, so a running demo cannot change what is seen.
-        s.t.ctx->state.ServerHost = u"127.0.0.9"_s;
-        PageWindow *w = showPage(s, u"xz"_s);
+        s.t.ctx->state.serverAddress = u"127.0.0.9"_s;
+        PageWindow *w = showPage(s, WindowName::Columns);
         QCOMPARE(w->browser()->url(), u"http://127.0.0.9:6818/lm.asp?id="_s);
         QCOMPARE(w->windowTitle(), u"daongloding"_s);
         w->close();
-        QTRY_VERIFY(!s.t.ctx->windows.find(u"xz"_s));
+        QTRY_VERIFY(!s.t.ctx->windows.find(WindowName::Columns));
 
-        s.t.ctx->windows.add(u"music"_s, [] {
-            auto *music = new SiteWindow;
-            (new QLineEdit(u"42"_s, music))->setObjectName(u"Text2"_s);
-            return music;
-        });
-        s.t.ctx->windows.show(u"music"_s);
-        w = showPage(s, u"xz"_s);
+        s.t.ctx->tvPlayerEntry = u"42"_s; // what an open TV player publishes
+        w = showPage(s, WindowName::Columns);
         QCOMPARE(w->browser()->url(), u"http://127.0.0.9:6818/lm.asp?id=42"_s);
     }
 
@@ -151,10 +143,10 @@ private slots:
     {
         PageSite s;
         s.cat.exec(u"delete from Performance where ptype='tvip'"_s);
-        guarded(s.t.dialogs, u"上传"_s, [&] { showPage(s, u"sc"_s); });
+        guarded(s.t.dialogs, u"上传"_s, [&] { showPage(s, WindowName::VideoUpload); });
         QCOMPARE(s.t.dialogs.messages().size(), 1);
         QVERIFY(s.t.dialogs.messages().first().contains(u"上传"_s));
-        QVERIFY(!s.t.ctx->windows.find(u"sc"_s));
+        QVERIFY(!s.t.ctx->windows.find(WindowName::VideoUpload));
     }
 
     // Values from the catalogue or the settings that are no web address open no page: one
@@ -164,29 +156,27 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("source"); // tvip, status link or media base
-        QTest::newRow("local file as tvip") << "sc"
-                                            << "file:///etc/passwd#"
+        QTest::newRow("local file as tvip") << WindowName::VideoUpload << "file:///etc/passwd#"
                                             << "tvip";
-        QTest::newRow("script as tvip") << "sc"
+        QTest::newRow("script as tvip") << WindowName::VideoUpload
                                         << "javascript:document.title='x'//"
                                         << "tvip";
-        QTest::newRow("script read as host and port") << "sc"
+        QTest::newRow("script read as host and port") << WindowName::VideoUpload
                                                       << "javascript:0/document.title='x'//"
                                                       << "tvip";
-        QTest::newRow("drive read as host and port") << "oa2"
+        QTest::newRow("drive read as host and port") << WindowName::StatusPage
                                                      << "C:0/../etc/passwd#"
                                                      << "1380";
-        QTest::newRow("local file as status link") << "oa2"
+        QTest::newRow("local file as status link") << WindowName::StatusPage
                                                    << "file:///etc/passwd#"
                                                    << "1380";
-        QTest::newRow("browser page as status link") << "oa2"
+        QTest::newRow("browser page as status link") << WindowName::StatusPage
                                                      << "chrome://settings#"
                                                      << "1380";
-        QTest::newRow("script as media base") << "mp3sc"
+        QTest::newRow("script as media base") << WindowName::MusicUpload
                                               << "javascript:alert(1)//"
                                               << "media";
-        QTest::newRow("relative media base") << "sc2"
-                                             << "/site"
+        QTest::newRow("relative media base") << WindowName::ServerUpload << "/site"
                                              << "media";
     }
     void pagesOpenOnlyWebAddresses()
@@ -197,7 +187,7 @@ private slots:
         PageSite s;
         if (source == u"tvip"_s) s.cat.setTvIp(value);
         if (source == u"1380"_s) s.cat.setClassLink(1380, value);
-        if (source == u"media"_s) s.t.ctx->state.MediaBaseUrl = value;
+        if (source == u"media"_s) s.t.ctx->state.mediaBaseUrl = value;
         guarded(s.t.dialogs, u"打开"_s, [&] { showPage(s, window); });
         QCOMPARE(s.t.dialogs.messages().size(), 1);
         const QString message = s.t.dialogs.messages().first();
@@ -211,8 +201,8 @@ private slots:
     void browserButtonHandsOnlyWebAddresses()
     {
         PageSite s;
-        s.t.ctx->state.UploadClassId = u"12"_s;
-        PageWindow *w = showPage(s, u"sc"_s);
+        s.t.ctx->state.uploadCategoryId = u"12"_s;
+        PageWindow *w = showPage(s, WindowName::VideoUpload);
         QVERIFY(w);
         for (const QString &value :
              {u"javascript:alert(1)//"_s, u"javascript:0/alert(1)//"_s, u"chrome://settings"_s,
@@ -242,7 +232,7 @@ private slots:
             "</script></body></html>");
         for (bool tick : {false, false, true})
             s.t.dialogs.scriptBoxAnswers.enqueue({true, {}, tick});
-        PageWindow *w = showPage(s, u"mp3sc"_s);
+        PageWindow *w = showPage(s, WindowName::MusicUpload);
         QVERIFY(w);
         QVERIFY2(s.waitForRequest(u"/after-boxes?1"_s), qPrintable(s.requests().join(u", "_s)));
         const QList<ScriptedDialogs::Shown> shown = s.t.dialogs.shown;
@@ -323,7 +313,7 @@ private slots:
                        {shop.user, shop.name, shop.type, shop.password});
         for (const QString &answer : answers)
             s.t.dialogs.inputAnswers.enqueue(answer);
-        PageWindow *w = showPage(s, u"webmyie"_s);
+        PageWindow *w = showPage(s, WindowName::OfficeLogin);
         auto *button = w->findChild<QPushButton *>(u"Command4"_s);
         QVERIFY(button);
         QCOMPARE(button->text(), u"密码修改"_s);
@@ -353,18 +343,18 @@ private slots:
     void closingAWindowFreesItsView()
     {
         PageSite s;
-        PageWindow *w = showPage(s, u"sc2"_s);
+        PageWindow *w = showPage(s, WindowName::ServerUpload);
         QPointer<QWidget> view = w->browser()->widget();
         QVERIFY(view);
         w->close();
         QTRY_VERIFY(!view);
-        QVERIFY(!s.t.ctx->windows.find(u"sc2"_s));
+        QVERIFY(!s.t.ctx->windows.find(WindowName::ServerUpload));
     }
 
     void statusPageStaysMaximised()
     {
         PageSite s;
-        PageWindow *w = showPage(s, u"oa2"_s);
+        PageWindow *w = showPage(s, WindowName::StatusPage);
         QTRY_VERIFY(w->isMaximized());
         w->showNormal();
         QTRY_VERIFY(w->isMaximized());
@@ -385,7 +375,7 @@ private slots:
                          "<html><body><script>setTimeout(function(){window.open('/opened.html');"
                          "},50);</script></body></html>");
         const int before = visibleTopLevels();
-        PageWindow *w = showPage(s, u"webmyie"_s);
+        PageWindow *w = showPage(s, WindowName::OfficeLogin);
         QVERIFY(w->browser()->isSilent());
         QVERIFY2(s.waitForRequest(u"/opened.html"_s), qPrintable(s.requests().join(u", "_s)));
         QVERIFY(s.requests().contains(u"/linked.html"_s));
@@ -398,7 +388,7 @@ private slots:
     void officeLoginButtons()
     {
         PageSite s;
-        PageWindow *w = showPage(s, u"webmyie"_s);
+        PageWindow *w = showPage(s, WindowName::OfficeLogin);
         auto *account = w->findChild<QLineEdit *>(u"Text1"_s);
         QCOMPARE(account->text(), u"user7"_s);
         QCOMPARE(account->accessibleName(), u"账号："_s);
