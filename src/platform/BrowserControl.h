@@ -87,6 +87,11 @@ public:
     // are dropped. Without a handler, and while silent, every box is dropped: confirms and
     // prompts answer Cancel. navigate() is the window's navigation for the gate; a click or key
     // in the view, followed by a link, form or history step, is the user's.
+    // A module keeps one ScriptBoxGate per control and calls: ask() for each box the page
+    // raises (the handler is modal: keep what the box needs alive across it), windowNavigates()
+    // from navigate(), userInput() on a mouse press or key in its view, pageNavigates() before
+    // each navigation the page starts, and holds a ScriptBoxGate::PageRequest while it hands a
+    // new-window request to the window.
     virtual void setScriptBoxHandler(ScriptBoxHandler handler) { (void)handler; }
     // Downloads the page starts go to handler; without one they are dropped.
     virtual void setDownloadHandler(DownloadHandler handler) { (void)handler; }
