@@ -98,13 +98,14 @@ void PlayerCore::playAddress()
     if (address.isNull()) return;
     // Only web addresses are played from the catalogue; a value that names anything else is
     // refused, and the step fails.
-    if (!isWebAddress(address)) {
+    const CheckedAddress checked = checkWebAddress(address);
+    if (!checked.accepted()) {
         m_deadEntries->refused();
-        m_lastReason = refusedAddressText(address);
+        m_lastReason = checked.refusal();
         setReason(m_lastReason);
         return;
     }
-    if (step([&] { m_player->setUrl(address); })) ++m_titles;
+    if (step([&] { m_player->setUrl(checked.readable()); })) ++m_titles;
 }
 
 void PlayerCore::showReason()

@@ -6,22 +6,72 @@
 
 namespace site::test {
 
+namespace {
+
+ScriptedDialogs::Shown shownAs(const QString &kind, const QString &text, const QString &title,
+                               bool masked = false)
+{
+    ScriptedDialogs::Shown s;
+    s.kind = kind;
+    s.text = text;
+    s.title = title;
+    s.masked = masked;
+    return s;
+}
+
+} // namespace
+
 void ScriptedDialogs::message(const QString &text, const QString &title)
 {
-    shown.append({QStringLiteral("message"), text, title, false});
+    shown.append(shownAs(QStringLiteral("message"), text, title));
 }
 
 Dialogs::Answer ScriptedDialogs::question(const QString &text, const QString &title)
 {
-    shown.append({QStringLiteral("question"), text, title, false});
+    shown.append(shownAs(QStringLiteral("question"), text, title));
     return questionAnswers.isEmpty() ? Answer::Cancel : questionAnswers.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QString &title,
                                               bool masked)
 {
-    shown.append({QStringLiteral("input"), prompt, title, masked});
+    shown.append(shownAs(QStringLiteral("input"), prompt, title, masked));
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+}
+
+ScriptBoxAnswer ScriptedDialogs::scriptBox(const ScriptBox &box, const QString &title)
+{
+    static const char *const kinds[] = {"alert", "confirm", "prompt"};
+    Shown s = shownAs(QString::fromLatin1(kinds[int(box.kind)]), box.text, title);
+    s.origin = box.origin;
+    s.defaultValue = box.defaultValue;
+    s.offersStop = box.offersStop;
+    shown.append(s);
+    return scriptBoxAnswers.isEmpty() ? ScriptBoxAnswer{} : scriptBoxAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const QString &title, const QString &suggestedPath)
+{
+    shown.append(shownAs(QStringLiteral("save"), suggestedPath, title));
+    return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+}
+
+std::optional<QStringList> ScriptedDialogs::openFiles(const QString &title, const QString &folder,
+                                                      const FileChoice &choice)
+{
+    Shown s = shownAs(QStringLiteral("open"), folder, title);
+    s.choice = choice;
+    shown.append(s);
+    return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+}
+
+QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOf(const QString &kind) const
+{
+    QList<Shown> of;
+    for (const Shown &s : shown) {
+        if (s.kind == kind) of << s;
+    }
+    return of;
 }
 
 QStringList ScriptedDialogs::messages() const
