@@ -3,38 +3,17 @@
 #include "platform/Modules.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWidget>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace site {
 
 namespace {
-
-// Chromium refuses to run as root inside its sandbox, and without a display it has no GPU.
-void setEngineFlags()
-{
-#ifdef Q_OS_UNIX
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if ((headless || geteuid() == 0) && !flags.contains("--disable-gpu")) {
-        flags += flags.isEmpty() ? "--disable-gpu" : " --disable-gpu";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
-#endif
-}
 
 BrowserEngine *g_engine = nullptr;
 
 BrowserEngine *loadEngine()
 {
     if (g_engine) return g_engine;
-    setEngineFlags();
     // Never unloaded: the engine's processes and profile live until the program ends.
 #ifdef Q_OS_WIN
     // Windows: the system's own WebBrowser control.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/BrowserControl.h"
+#include "platform/ScriptBoxes.h"
+
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -22,6 +26,29 @@ public:
     // An input box; nothing on Cancel. Masked entry shows no typed character.
     virtual std::optional<QString> input(const QString &prompt, const QString &title,
                                          bool masked) = 0;
+    // A page's script box: OK (and Cancel for a confirm or a prompt), a prompt's text box, and
+    // the check box that stops the page's boxes when the box offers it. Dialogs that show no
+    // such box answer Cancel.
+    virtual ScriptBoxAnswer scriptBox(const ScriptBox &box, const QString &title)
+    {
+        (void)box, (void)title;
+        return {};
+    }
+    // The platform's save box, opening on suggestedPath (a folder and a name); nothing on
+    // Cancel. Dialogs that show no such box answer Cancel.
+    virtual std::optional<QString> saveFile(const QString &title, const QString &suggestedPath)
+    {
+        (void)title, (void)suggestedPath;
+        return std::nullopt;
+    }
+    // The platform's open box for a page's file box, opening in folder; nothing on Cancel.
+    // Dialogs that show no such box answer Cancel.
+    virtual std::optional<QStringList> openFiles(const QString &title, const QString &folder,
+                                                 const FileChoice &choice)
+    {
+        (void)title, (void)folder, (void)choice;
+        return std::nullopt;
+    }
 };
 
 class QtDialogs : public Dialogs
@@ -31,6 +58,10 @@ public:
     void message(const QString &text, const QString &title = {}) override;
     Answer question(const QString &text, const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title, bool masked) override;
+    ScriptBoxAnswer scriptBox(const ScriptBox &box, const QString &title) override;
+    std::optional<QString> saveFile(const QString &title, const QString &suggestedPath) override;
+    std::optional<QStringList> openFiles(const QString &title, const QString &folder,
+                                         const FileChoice &choice) override;
 
 private:
     QString titleOr(const QString &title) const;

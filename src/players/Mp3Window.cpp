@@ -3,9 +3,9 @@
 #include "catalogue/ConnectionString.h"
 #include "catalogue/SiteRows.h"
 #include "core/AppContext.h"
-#include "platform/BrowserControl.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/PageHost.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
@@ -287,10 +287,10 @@ void Mp3Window::onSettingsClicked()
 void Mp3Window::onTabShown(int index)
 {
     if (index != kUploadTab || m_browser || m_uploadAddress.isEmpty()) return;
-    webAddress(m_uploadAddress);
-    m_browser = createBrowserControl(m_uploadPage);
+    const QString address = checkWebAddress(m_uploadAddress).text();
+    m_browser = createPageBrowser(m_uploadPage, m_ctx.dialogs);
     m_uploadLayout->addWidget(m_browser->widget());
-    m_browser->navigate(m_uploadAddress);
+    m_browser->navigate(address);
 }
 
 } // namespace site

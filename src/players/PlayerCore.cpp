@@ -96,14 +96,15 @@ void PlayerCore::playAddress()
     if (address.isNull()) return;
     // Only web addresses are played from the catalogue; a value that names anything else is
     // refused, and the step fails.
-    if (!isWebAddress(address)) {
+    const CheckedAddress checked = checkWebAddress(address);
+    if (!checked.accepted()) {
         m_deadEntries->refused();
-        m_lastReason = refusedAddressText(address);
+        m_lastReason = checked.refusal();
         showReason(m_lastReason);
         showWaiting();
         return;
     }
-    step([&] { m_player->setUrl(address); });
+    step([&] { m_player->setUrl(checked.readable()); });
 }
 
 void PlayerCore::showReason(const QString &text)

@@ -263,8 +263,9 @@ void PlayerWindow::chooseFeatured(int index, const QString &slot)
 
 void PlayerWindow::openInBrowser(const QString &address)
 {
-    webAddress(address); // only web addresses reach the browser
-    m_ctx.starter.start(QStringLiteral("explorer.exe ") + address, StyleMinimised);
+    // Only the checked address reaches the browser, as one argument.
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") + checkWebAddress(address).text(),
+                        StyleMinimised);
 }
 
 void PlayerWindow::openTvIndexPage()

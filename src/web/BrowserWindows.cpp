@@ -1,10 +1,10 @@
 #include "web/BrowserWindows.h"
 
+#include "core/AppContext.h"
 #include "platform/Guard.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
-#include "core/AppContext.h"
 #include "web/PageAddresses.h"
 
 #include <QPushButton>
@@ -37,15 +37,15 @@ VideoUploadWindow::VideoUploadWindow(AppContext &ctx, QWidget *parent)
     m_openInBrowserButton = makeButton(this, QStringLiteral("Command1"), QStringLiteral("iE方式"));
     m_openInBrowserButton->setGeometry(twips(7800), twips(240), twips(855), twips(375));
     onEvent(m_openInBrowserButton, &QPushButton::clicked, this, ctx.dialogs,
-            QStringLiteral("iE方式"), [this] { onCommand1Clicked(); });
+            QStringLiteral("iE方式"), [this] { onOpenInBrowserClicked(); });
 }
 
-void VideoUploadWindow::onCommand1Clicked()
+// Only the checked address reaches the browser, as one argument.
+void VideoUploadWindow::onOpenInBrowserClicked()
 {
-    const QString address =
-        pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue), m_ctx.state.uploadCategoryId);
-    webAddress(address); // only web addresses reach the browser
-    m_ctx.starter.start(QStringLiteral("explorer.exe ") + address, StyleMinimised);
+    const CheckedAddress address = checkWebAddress(
+        pages::videoUploadInBrowser(pages::readTvIp(m_ctx.catalogue), m_ctx.state.uploadCategoryId));
+    m_ctx.starter.start(QStringLiteral("explorer.exe ") + address.text(), StyleMinimised);
 }
 
 SiteWindow *makeServerUploadWindow(AppContext &ctx)

@@ -15,7 +15,7 @@ class VideoUploadWindow : public FixedPageWindow
     Q_OBJECT
 public:
     explicit VideoUploadWindow(AppContext &ctx, QWidget *parent = nullptr);
-    void onCommand1Clicked(); // iE方式
+    void onOpenInBrowserClicked(); // iE方式: the upload page in the default browser
 
 private:
     QPushButton *m_openInBrowserButton = nullptr;

@@ -1,10 +1,10 @@
 #include "web/OfficeLoginWindow.h"
 
 #include "catalogue/Connection.h"
+#include "core/AppContext.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/Ui.h"
-#include "core/AppContext.h"
 #include "web/PageAddresses.h"
 
 #include <QFrame>
@@ -28,8 +28,7 @@ OfficeLoginWindow::OfficeLoginWindow(AppContext &ctx, QWidget *parent) : PageWin
     m_bar->setObjectName(QStringLiteral("Frame1"));
     m_bar->setGeometry(0, 0, width(), twips(kBarHeight));
 
-    m_siteButton =
-        makeButton(m_bar, QStringLiteral("Command1"), ctx.text(ConfigText::SiteName));
+    m_siteButton = makeButton(m_bar, QStringLiteral("Command1"), ctx.text(ConfigText::SiteName));
     m_siteButton->setGeometry(twips(120), twips(120), twips(2400), twips(375));
     QLabel *accountLabel = makeLabel(m_bar, QStringLiteral("Label1"), QStringLiteral("账号："));
     accountLabel->setGeometry(twips(2640), twips(180), twips(600), twips(255));
@@ -48,11 +47,11 @@ OfficeLoginWindow::OfficeLoginWindow(AppContext &ctx, QWidget *parent) : PageWin
 
     Dialogs &d = ctx.dialogs;
     onEvent(m_siteButton, &QPushButton::clicked, this, d, m_siteButton->text(),
-            [this] { onCommand1Clicked(); });
+            [this] { onSiteClicked(); });
     onEvent(m_loginButton, &QPushButton::clicked, this, d, QStringLiteral("登陆"),
-            [this] { onCommand2Clicked(); });
+            [this] { onLoginClicked(); });
     onEvent(m_passwordChangeButton, &QPushButton::clicked, this, d, QStringLiteral("密码修改"),
-            [this] { onCommand4Clicked(); });
+            [this] { onPasswordChangeClicked(); });
 }
 
 void OfficeLoginWindow::load()
@@ -67,13 +66,13 @@ void OfficeLoginWindow::load()
     setWindowState(Qt::WindowMaximized);
 }
 
-void OfficeLoginWindow::onCommand1Clicked()
+void OfficeLoginWindow::onSiteClicked()
 {
     browser()->navigate(pages::onSite(m_ctx.state.siteHost));
 }
 
 // The account box takes no part: the page is always that of the configured account.
-void OfficeLoginWindow::onCommand2Clicked()
+void OfficeLoginWindow::onLoginClicked()
 {
     browser()->navigate(pages::onSite(
         m_ctx.state.siteHost,
@@ -83,7 +82,7 @@ void OfficeLoginWindow::onCommand2Clicked()
 
 // The account is the one the window shows; of its shop accounts the only one is taken, or the
 // user names one.
-void OfficeLoginWindow::onCommand4Clicked()
+void OfficeLoginWindow::onPasswordChangeClicked()
 {
     const QString password = m_passwordBox->text().trimmed();
     if (password.isEmpty()) {

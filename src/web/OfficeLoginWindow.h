@@ -20,9 +20,9 @@ public:
     explicit OfficeLoginWindow(AppContext &ctx, QWidget *parent = nullptr);
     void load() override;
 
-    void onCommand1Clicked(); // the site's root page
-    void onCommand2Clicked(); // 登陆: the page of the user's own entries
-    void onCommand4Clicked(); // 密码修改: the password of the user's shop account
+    void onSiteClicked();           // the site's root page
+    void onLoginClicked();          // 登陆: the page of the user's own entries
+    void onPasswordChangeClicked(); // 密码修改: the password of the user's shop account
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

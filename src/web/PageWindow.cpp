@@ -1,8 +1,9 @@
 #include "web/PageWindow.h"
 
+#include "core/AppContext.h"
+#include "platform/PageHost.h"
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
-#include "core/AppContext.h"
 
 namespace site {
 
@@ -21,7 +22,7 @@ PageWindow::~PageWindow() = default;
 
 BrowserControl &PageWindow::createBrowser()
 {
-    if (!m_browser) m_browser = createBrowserControl(this);
+    if (!m_browser) m_browser = createPageBrowser(this, m_ctx.dialogs);
     return *m_browser;
 }
 
@@ -44,8 +45,7 @@ void FixedPageWindow::load()
     if (m_caption) setWindowTitle(m_caption(m_ctx));
     // The address first: a failed query or a refused address then leaves the browser engine
     // unloaded.
-    const QString address = m_address(m_ctx);
-    webAddress(address);
+    const QString address = checkWebAddress(m_address(m_ctx)).text();
     BrowserControl &b = createBrowser();
     b.setPlace(inTwips(m_form.browser));
     b.widget()->lower(); // buttons over the page stay visible

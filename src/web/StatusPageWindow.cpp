@@ -1,9 +1,9 @@
 #include "web/StatusPageWindow.h"
 
+#include "core/AppContext.h"
 #include "platform/Failure.h"
 #include "platform/Ui.h"
 #include "platform/WebAddress.h"
-#include "core/AppContext.h"
 #include "web/PageAddresses.h"
 
 #include <QDateTime>
@@ -20,8 +20,8 @@ StatusPageWindow::StatusPageWindow(AppContext &ctx, QWidget *parent) : PageWindo
 
 void StatusPageWindow::load()
 {
-    const QString address = pages::statusPage(pages::readStatusPageBase(m_ctx.catalogue));
-    webAddress(address);
+    const QString address =
+        checkWebAddress(pages::statusPage(pages::readStatusPageBase(m_ctx.catalogue))).text();
     BrowserControl &b = createBrowser();
     b.setPlace(QRect(0, 0, width() - twips(100), height() - twips(500)));
     b.navigate(address);

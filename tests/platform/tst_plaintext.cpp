@@ -254,8 +254,12 @@ void TestPlainText::messageBoxesShowValuesAsText()
     QCOMPARE(dialogs.question(value, value), Dialogs::Answer::Cancel);
     answerNextBox();
     QCOMPARE(dialogs.input(value, value, false), std::nullopt);
+    answerNextBox();
+    ScriptBox box{ScriptBox::Kind::Prompt, value, value, value, true};
+    QVERIFY(!dialogs.scriptBox(box, value).accepted);
     QVERIFY(seen.contains(u"plain:读到："_s + value));
-    QCOMPARE(seen.count(u"plain:"_s + value), 2);
+    QCOMPARE(seen.count(u"plain:"_s + value), 3);
+    QVERIFY(seen.contains(u"plain:"_s + value + u" 上的网页显示："_s));
     for (const QString &text : seen)
         QVERIFY2(text.startsWith(u"plain:"_s), qPrintable(text));
 }

@@ -1,5 +1,6 @@
 #include "catalogue/ConnectionString.h"
 #include "platform/CredentialStore.h"
+#include "platform/Dialogs.h"
 #include "platform/DriveC.h"
 #include "platform/Failure.h"
 #include "platform/Guard.h"
@@ -10,14 +11,21 @@
 #include "support/TestDoubles.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace site;
 using namespace site::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -170,11 +178,12 @@ private slots:
     }
 
     // Pages and media from the catalogue are http or https addresses; a value without a scheme
-    // is taken as http, as the forms build them.
+    // is taken as http, as the forms build them. What is handed on is the checked address,
+    // encoded: never the value as given.
     void webAddresses_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("url"); // empty: refused
+        QTest::addColumn<QString>("address"); // handed on; empty: refused
         QTest::newRow("http") << "http://127.0.0.1:6818/a.asp?x=1"
                               << "http://127.0.0.1:6818/a.asp?x=1";
         QTest::newRow("https") << "https://example.test/page"
@@ -183,13 +192,27 @@ private slots:
                                            << "http://example.test/";
         QTest::newRow("blanks around") << "  http://example.test/x  "
                                        << "http://example.test/x";
+        QTest::newRow("tab and line break around") << "\thttps://example.test/x\r\n"
+                                                   << "https://example.test/x";
         QTest::newRow("host and port without scheme")
             << "127.0.0.1:6818/tv_iis_tessavane_com/a.mp4"
             << "http://127.0.0.1:6818/tv_iis_tessavane_com/a.mp4";
         QTest::newRow("named host and port without scheme") << "localhost:6818/x"
                                                             << "http://localhost:6818/x";
+        QTest::newRow("dotted name and port without scheme") << "media.example:8080"
+                                                             << "http://media.example:8080";
         QTest::newRow("host without scheme") << "example.test/x"
                                              << "http://example.test/x";
+        QTest::newRow("machine name without port") << "nas/tv/a.mp4"
+                                                   << "http://nas/tv/a.mp4";
+        QTest::newRow("the site's bars and blanks, encoded")
+            << "127.0.0.1:6818/a.asp?pid=tv|yccloudiis_tv7|127.0.0.1 x"
+            << "http://127.0.0.1:6818/a.asp?pid=tv%7Cyccloudiis_tv7%7C127.0.0.1%20x";
+        QTest::newRow("Chinese path, encoded")
+            << "http://127.0.0.1/视频/一.mp4"
+            << "http://127.0.0.1/%E8%A7%86%E9%A2%91/%E4%B8%80.mp4";
+        QTest::newRow("quote ends nothing") << "http://h.example/a\"b c"
+                                            << "http://h.example/a%22b%20c";
         QTest::newRow("file") << "file:///etc/passwd#"
                               << "";
         QTest::newRow("file, upper case") << "FILE:///etc/passwd"
@@ -201,6 +224,47 @@ private slots:
         QTest::newRow("javascript, mixed case and blank") << " JavaScript:alert(1)"
                                                           << "";
         QTest::newRow("javascript with slashes") << "javascript://%0aalert(1)"
+                                                 << "";
+        // "SCHEME:DIGITS/..." once read as a host and a port.
+        QTest::newRow("javascript as host and port") << "javascript:0/alert(1)//"
+                                                     << "";
+        QTest::newRow("javascript upper case, as host and port") << "JAVASCRIPT:80/alert(1)"
+                                                                 << "";
+        QTest::newRow("javascript blank-padded, as host and port") << "  javascript:0/x  "
+                                                                   << "";
+        QTest::newRow("file as host and port") << "file:0/etc/passwd"
+                                               << "";
+        QTest::newRow("view-source as host and port") << "view-source:0/http://example.test/"
+                                                      << "";
+        QTest::newRow("drive as host and port") << "C:0/../Windows/win.ini"
+                                                << "";
+        QTest::newRow("port 0") << "127.0.0.1:0/x"
+                                << "";
+        QTest::newRow("port too big") << "127.0.0.1:65536/x"
+                                      << "";
+        QTest::newRow("empty port") << "http://127.0.0.1:/x"
+                                    << "";
+        QTest::newRow("drive path") << "C:\\Windows\\win.ini"
+                                    << "";
+        QTest::newRow("share") << "\\\\server\\share\\a.mp4"
+                               << "";
+        QTest::newRow("backslash in the host") << "http://example.test\\evil/"
+                                               << "";
+        QTest::newRow("user part") << "http://127.0.0.1@evil.example/"
+                                   << "";
+        QTest::newRow("blank inside the scheme") << "ht tp://example.test/"
+                                                 << "";
+        QTest::newRow("tab inside the scheme") << "java\tscript:alert(1)"
+                                               << "";
+        QTest::newRow("line break inside the scheme") << "java\nscript:alert(1)"
+                                                      << "";
+        QTest::newRow("percent-encoded scheme") << "%6Aavascript:alert(1)"
+                                                << "";
+        QTest::newRow("percent-encoded http scheme") << "%68ttp://example.test/"
+                                                     << "";
+        QTest::newRow("percent-encoded colon") << "javascript%3Aalert(1)"
+                                               << "";
+        QTest::newRow("percent-encoded slashes") << "http%3A%2F%2Fexample.test/"
                                                  << "";
         QTest::newRow("chrome") << "chrome://settings"
                                 << "";
@@ -232,19 +296,89 @@ private slots:
     void webAddresses()
     {
         QFETCH(QString, value);
-        QFETCH(QString, url);
-        QCOMPARE(isWebAddress(value), !url.isEmpty());
-        if (url.isEmpty()) {
+        QFETCH(QString, address);
+        const CheckedAddress checked = checkWebAddress(value);
+        QCOMPARE(checked.accepted(), !address.isEmpty());
+        if (address.isEmpty()) {
+            QCOMPARE(checked.refusal(), refusedAddressText(value));
+            QVERIFY(checked.refusal().contains(value));
             try {
-                webAddress(value);
-                QFAIL("the value was taken as a web address");
+                checked.text();
+                QFAIL("the value was handed on");
             } catch (const Failure &f) {
                 QCOMPARE(f.message(), refusedAddressText(value));
-                QVERIFY(f.message().contains(value));
             }
         } else {
-            QCOMPARE(webAddress(value), QUrl(url));
+            QCOMPARE(checked.text(), address);
+            // The readable form names the same address.
+            QCOMPARE(QString::fromLatin1(QUrl(checked.readable()).toEncoded()), address);
+            QVERIFY(checked.refusal().isEmpty());
         }
+    }
+
+    // The system's box for a page: the page that asks, the text, a prompt's text box, and the
+    // check box only where the box offers it; the answer is what the user did.
+    void pageBoxesOfTheSystem_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("offersStop");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("first alert") << int(ScriptBox::Kind::Alert) << false << false << true;
+        QTest::newRow("confirm cancelled, ticked")
+            << int(ScriptBox::Kind::Confirm) << true << true << false;
+        QTest::newRow("prompt typed, ticked")
+            << int(ScriptBox::Kind::Prompt) << true << true << true;
+        QTest::newRow("prompt typed, not ticked")
+            << int(ScriptBox::Kind::Prompt) << true << false << true;
+    }
+    void pageBoxesOfTheSystem()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, offersStop);
+        QFETCH(bool, tick);
+        QFETCH(bool, ok);
+        QtDialogs dialogs(u"程序"_s);
+        ScriptBox box;
+        box.kind = ScriptBox::Kind(kind);
+        box.text = u"<b>删除</b>这一行？"_s;
+        box.defaultValue = u"旧"_s;
+        box.origin = u"http://127.0.0.1:6818"_s;
+        box.offersStop = offersStop;
+        QStringList seen;
+        QStringList buttons;
+        int checkBoxes = -1;
+        // Read and answered from inside the box's own event loop.
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                seen << label->text();
+            }
+            const QList<QCheckBox *> checks = dialog->findChildren<QCheckBox *>();
+            checkBoxes = int(checks.size());
+            for (QCheckBox *check : checks) {
+                QCOMPARE(check->text(), u"禁止此页再显示对话框"_s);
+                check->setChecked(tick);
+            }
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+                QCOMPARE(edit->text(), u"旧"_s);
+                edit->setText(u"新"_s);
+            }
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                buttons << button->text();
+            ok ? dialog->accept() : dialog->reject();
+        });
+        const ScriptBoxAnswer answer = dialogs.scriptBox(box, u"页面"_s);
+        QCOMPARE(checkBoxes, offersStop ? 1 : 0);
+        QVERIFY2(seen.contains(u"http://127.0.0.1:6818 上的网页显示："_s),
+                 qPrintable(seen.join(u'|')));
+        QVERIFY(seen.contains(box.text));
+        QCOMPARE(buttons.size(), box.kind == ScriptBox::Kind::Alert ? 1 : 2);
+        QCOMPARE(answer.accepted, ok);
+        QCOMPARE(answer.stopPage, tick);
+        QCOMPARE(answer.value, box.kind == ScriptBox::Kind::Prompt ? u"新"_s : QString());
     }
 
     void systemStarterRefusesAnEmptyLine()

@@ -1,8 +1,9 @@
 #include "support/PageSite.h"
 
-#include "catalogue/ConnectionString.h"
 #include "app/Windows.h"
+#include "catalogue/ConnectionString.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -34,6 +35,21 @@ QStringList PageSite::requests() const
 bool PageSite::waitForRequest(const QString &target, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return requests().contains(target); }, timeoutMs);
+}
+
+QWidget *pageInput(QWidget *view)
+{
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+bool clickUntil(QWidget *view, const QPoint &pos, const std::function<bool()> &seen, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        QTest::mouseClick(pageInput(view), Qt::LeftButton, {}, pos);
+        if (QTest::qWaitFor(seen, 500)) return true;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 QString mappedWebEngine()

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <functional>
 
 namespace site::test {
 
@@ -24,6 +25,14 @@ struct PageSite
     PageServer server;
     TestContext t{cat.folder()};
 };
+
+// Where a page's view takes the user's clicks and keys.
+QWidget *pageInput(QWidget *view);
+
+// Clicks at pos in a page's view until seen() holds: the engine drops input until it has shown
+// the page's first frame. For a spot whose click changes nothing but what seen() reads.
+bool clickUntil(QWidget *view, const QPoint &pos, const std::function<bool()> &seen,
+                int timeoutMs = 20000);
 
 // The path of the file that holds the Qt WebEngine library, when it is mapped in this process.
 QString mappedWebEngine();

@@ -24,6 +24,41 @@ std::optional<QString> ScriptedDialogs::input(const QString &prompt, const QStri
     return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
 }
 
+ScriptBoxAnswer ScriptedDialogs::scriptBox(const ScriptBox &box, const QString &title)
+{
+    static const char *const kinds[] = {"alert", "confirm", "prompt"};
+    Shown s{QString::fromLatin1(kinds[int(box.kind)]), box.text, title, false};
+    s.origin = box.origin;
+    s.defaultValue = box.defaultValue;
+    s.offersStop = box.offersStop;
+    shown.append(s);
+    return scriptBoxAnswers.isEmpty() ? ScriptBoxAnswer{} : scriptBoxAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const QString &title, const QString &suggestedPath)
+{
+    shown.append({QStringLiteral("save"), suggestedPath, title, false});
+    return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+}
+
+std::optional<QStringList> ScriptedDialogs::openFiles(const QString &title, const QString &folder,
+                                                      const FileChoice &choice)
+{
+    Shown s{QStringLiteral("open"), folder, title, false};
+    s.choice = choice;
+    shown.append(s);
+    return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+}
+
+QList<ScriptedDialogs::Shown> ScriptedDialogs::shownOf(const QString &kind) const
+{
+    QList<Shown> of;
+    for (const Shown &s : shown) {
+        if (s.kind == kind) of << s;
+    }
+    return of;
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;

@@ -18,23 +18,40 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "message", "question", "input"
+        // "message", "question", "input", a page's "alert", "confirm", "prompt", and the file
+        // boxes "save" (text: the suggested path) and "open" (text: the folder)
+        QString kind;
         QString text;
         QString title;
         bool masked = false;
+        // A page's box: the page that asks, a prompt's starting text, the check box offered.
+        QString origin;
+        QString defaultValue;
+        bool offersStop = false;
+        FileChoice choice; // an open box's
     };
 
     void message(const QString &text, const QString &title = {}) override;
     Answer question(const QString &text, const QString &title) override;
     std::optional<QString> input(const QString &prompt, const QString &title, bool masked) override;
+    ScriptBoxAnswer scriptBox(const ScriptBox &box, const QString &title) override;
+    std::optional<QString> saveFile(const QString &title, const QString &suggestedPath) override;
+    std::optional<QStringList> openFiles(const QString &title, const QString &folder,
+                                         const FileChoice &choice) override;
 
-    // Answers for the next questions and input boxes; without one a question is cancelled and
-    // an input box gives nothing.
+    // Answers for the next questions, input boxes and page boxes; without one a question is
+    // cancelled, an input box gives nothing and a page's box is cancelled, its check box left.
     QQueue<Answer> questionAnswers;
     QQueue<std::optional<QString>> inputAnswers;
+    QQueue<ScriptBoxAnswer> scriptBoxAnswers;
+    // Answers for the file boxes; without one they are cancelled.
+    QQueue<std::optional<QString>> saveAnswers;
+    QQueue<std::optional<QStringList>> openAnswers;
     QList<Shown> shown;
 
     QStringList messages() const;
+    // The shown boxes of one kind.
+    QList<Shown> shownOf(const QString &kind) const;
     void clear() { shown.clear(); }
 };
 

@@ -15,24 +15,28 @@ class TestBrowserOpener : public QObject
 {
     Q_OBJECT
 private slots:
-    // The TV player's download hands the entry's address to the browser as it stands.
+    // The TV player's download hands the entry's address to the browser as it was checked:
+    // with its scheme, encoded.
     void downloadHandsOnlyWebAddresses_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::addColumn<bool>("started");
-        QTest::newRow("http") << u"http://127.0.0.1:6818"_s << true;
-        QTest::newRow("https") << u"https://127.0.0.1"_s << true;
-        QTest::newRow("host without scheme") << u"127.0.0.1:6818"_s << true;
-        QTest::newRow("local file") << u"file:///etc/passwd#"_s << false;
-        QTest::newRow("script") << u"javascript:alert(1)//"_s << false;
-        QTest::newRow("browser page") << u"chrome://settings"_s << false;
-        QTest::newRow("relative") << u"/videos"_s << false;
-        QTest::newRow("command") << u"$(touch MARKER)"_s << false;
+        QTest::addColumn<QString>("handed"); // the server part as handed on; empty: refused
+        QTest::newRow("http") << u"http://127.0.0.1:6818"_s << u"http://127.0.0.1:6818"_s;
+        QTest::newRow("https") << u"https://127.0.0.1"_s << u"https://127.0.0.1"_s;
+        QTest::newRow("host without scheme") << u"127.0.0.1:6818"_s << u"http://127.0.0.1:6818"_s;
+        QTest::newRow("blank in the path") << u"http://127.0.0.1:6818/a b"_s
+                                           << u"http://127.0.0.1:6818/a%20b"_s;
+        QTest::newRow("local file") << u"file:///etc/passwd#"_s << QString();
+        QTest::newRow("script") << u"javascript:alert(1)//"_s << QString();
+        QTest::newRow("script read as host and port") << u"javascript:0/alert(1)//"_s << QString();
+        QTest::newRow("browser page") << u"chrome://settings"_s << QString();
+        QTest::newRow("relative") << u"/videos"_s << QString();
+        QTest::newRow("command") << u"$(touch MARKER)"_s << QString();
     }
     void downloadHandsOnlyWebAddresses()
     {
         QFETCH(QString, server);
-        QFETCH(bool, started);
+        QFETCH(QString, handed);
         CatalogueFixture catalogue;
         const QString marker = catalogue.folder() + u"/marker"_s;
         server.replace(u"MARKER"_s, marker);
@@ -50,9 +54,10 @@ private slots:
         window->show();
         QTest::mouseClick(window->findChild<QPushButton *>(u"Command8"_s), Qt::LeftButton);
         const QString address = server + u"/tv_iis_tessavane_com/c.mp4"_s;
-        if (started) {
+        if (!handed.isEmpty()) {
             QCOMPARE(t.starter.started.size(), 1);
-            QCOMPARE(t.starter.started[0].commandLine, u"explorer.exe "_s + address);
+            QCOMPARE(t.starter.started[0].commandLine,
+                     u"explorer.exe "_s + handed + u"/tv_iis_tessavane_com/c.mp4"_s);
             QCOMPARE(t.dialogs.messages(), QStringList());
         } else {
             QCOMPARE(t.starter.started.size(), 0);

@@ -5,10 +5,8 @@
 #include "support/PageSite.h"
 #include "web/PageWindow.h"
 
-#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -30,27 +28,6 @@ int visibleTopLevels()
         n += w->isVisible() ? 1 : 0;
     return n;
 }
-
-// Closes every message box the moment it shows and counts them.
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser() { qApp->installEventFilter(this); }
-    ~BoxCloser() override { qApp->removeEventFilter(this); }
-    int shown = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-                ++shown;
-                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-};
 
 struct Shop
 {
@@ -136,8 +113,9 @@ private slots:
         PageWindow *w = showPage(s, WindowName::VideoUpload);
         w->findChild<QPushButton *>(u"Command1"_s)->click();
         QCOMPARE(s.t.starter.started.size(), 1);
+        // The checked address, with its scheme: what was checked is what is handed on.
         QCOMPARE(s.t.starter.started[0].commandLine,
-                 u"explorer.exe "_s + s.server.host() +
+                 u"explorer.exe "_s + s.server.base() +
                      u"/tv_iis_tessavane_com/savepth_ptye_pid_flashptype.asp?iyie_12"_s);
         QCOMPARE(s.t.starter.started[0].windowStyle, int(StyleMinimised));
     }
@@ -180,16 +158,23 @@ private slots:
         QTest::addColumn<QString>("source"); // tvip, status link or media base
         QTest::newRow("local file as tvip") << WindowName::VideoUpload << "file:///etc/passwd#"
                                             << "tvip";
-        QTest::newRow("script as tvip")
-            << WindowName::VideoUpload << "javascript:document.title='x'//"
-            << "tvip";
-        QTest::newRow("local file as status link")
-            << WindowName::StatusPage << "file:///etc/passwd#"
-            << "1380";
-        QTest::newRow("browser page as status link")
-            << WindowName::StatusPage << "chrome://settings#"
-            << "1380";
-        QTest::newRow("script as media base") << WindowName::MusicUpload << "javascript:alert(1)//"
+        QTest::newRow("script as tvip") << WindowName::VideoUpload
+                                        << "javascript:document.title='x'//"
+                                        << "tvip";
+        QTest::newRow("script read as host and port") << WindowName::VideoUpload
+                                                      << "javascript:0/document.title='x'//"
+                                                      << "tvip";
+        QTest::newRow("drive read as host and port") << WindowName::StatusPage
+                                                     << "C:0/../etc/passwd#"
+                                                     << "1380";
+        QTest::newRow("local file as status link") << WindowName::StatusPage
+                                                   << "file:///etc/passwd#"
+                                                   << "1380";
+        QTest::newRow("browser page as status link") << WindowName::StatusPage
+                                                     << "chrome://settings#"
+                                                     << "1380";
+        QTest::newRow("script as media base") << WindowName::MusicUpload
+                                              << "javascript:alert(1)//"
                                               << "media";
         QTest::newRow("relative media base") << WindowName::ServerUpload << "/site"
                                              << "media";
@@ -220,7 +205,8 @@ private slots:
         PageWindow *w = showPage(s, WindowName::VideoUpload);
         QVERIFY(w);
         for (const QString &value :
-             {u"javascript:alert(1)//"_s, u"chrome://settings"_s, u"/relative"_s}) {
+             {u"javascript:alert(1)//"_s, u"javascript:0/alert(1)//"_s, u"chrome://settings"_s,
+              u"/relative"_s, u"\\\\server\\share"_s}) {
             s.cat.setTvIp(value);
             s.t.dialogs.clear();
             w->findChild<QPushButton *>(u"Command1"_s)->click();
@@ -231,28 +217,42 @@ private slots:
         }
     }
 
-    // A page that raises alerts in a loop shows a few boxes, then the rest are dropped and the
-    // page goes on.
-    void alertLoopIsCutShort()
+    // A page's boxes reach the user through the dialogs, titled with the window's caption, the
+    // check box from the second one on; once ticked, the loop runs on without boxes. The
+    // window's own navigation lets the next page's boxes through again.
+    void pageBoxesReachTheUser()
     {
         PageSite s;
-        s.server.setPage(u"/music_tessavane_com/AsaiUp/temp.html"_s,
-                         "<html><body><script>"
-                         "for (var i = 0; i < 12; ++i) { alert('box ' + i); confirm('sure?'); }"
-                         "var r = new XMLHttpRequest(); r.open('GET', '/after-boxes'); r.send();"
-                         "</script></body></html>");
-        BoxCloser closer;
+        s.server.setPage(
+            u"/music_tessavane_com/AsaiUp/temp.html"_s,
+            "<html><body><script>"
+            "var yes = 0; for (var i = 0; i < 12; ++i) {"
+            "  alert('第 ' + i + ' 个'); if (confirm('确定？')) ++yes; }"
+            "var r = new XMLHttpRequest(); r.open('GET', '/after-boxes?' + yes); r.send();"
+            "</script></body></html>");
+        for (bool tick : {false, false, true})
+            s.t.dialogs.scriptBoxAnswers.enqueue({true, {}, tick});
         PageWindow *w = showPage(s, WindowName::MusicUpload);
         QVERIFY(w);
-        QVERIFY2(s.waitForRequest(u"/after-boxes"_s), qPrintable(s.requests().join(u", "_s)));
-        QVERIFY2(closer.shown > 0 && closer.shown <= 3, qPrintable(QString::number(closer.shown)));
+        QVERIFY2(s.waitForRequest(u"/after-boxes?1"_s), qPrintable(s.requests().join(u", "_s)));
+        const QList<ScriptedDialogs::Shown> shown = s.t.dialogs.shown;
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, u"alert"_s);
+        QCOMPARE(shown[0].text, u"第 0 个"_s);
+        QCOMPARE(shown[1].kind, u"confirm"_s);
+        QCOMPARE(shown[2].text, u"第 1 个"_s);
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown[i].title, u"mp3上传中...."_s);
+            QCOMPARE(shown[i].origin, s.server.base());
+            QCOMPARE(shown[i].offersStop, i > 0);
+        }
 
-        // Another page has boxes of its own again.
-        const int before = closer.shown;
         s.server.setPage(u"/other.html"_s, "<html><body><script>alert('again');"
                                            "</script></body></html>");
         w->browser()->navigate(s.server.base() + u"/other.html"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(closer.shown, before + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.t.dialogs.shown.size(), 4, 20000);
+        QCOMPARE(s.t.dialogs.shown[3].text, u"again"_s);
+        QVERIFY(!s.t.dialogs.shown[3].offersStop);
     }
 
     // 密码修改 sets the password of the shown account's one taobao shop, with the shop named by
