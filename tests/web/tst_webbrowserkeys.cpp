@@ -734,6 +734,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page.window));
         page.browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
         stopThePagesBoxes(page.control, answers);
+        if (QTest::currentTestFailed()) return;
 
         if (input == u"click"_s) {
             click(page.control->page(), QPoint(10, 10));
@@ -751,6 +752,8 @@ private slots:
         auto *frameObject = new StandInControl(frameRecord);
         beforeNavigate(page.control, frame ? dispatchOf(frameObject) : dispatchOf(page.control),
                        u"http://127.0.0.1:6818/list.asp"_s);
+        frameObject->Release();
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(showMessage(page.control, u"四"_s, kAlert).hr, S_OK);
         QCOMPARE(answers.shown.size(), lifted ? 1 : 0);
         if (lifted) QVERIFY(!answers.shown[0].offersStop);
@@ -758,7 +761,6 @@ private slots:
         beforeNavigate(page.control, dispatchOf(page.control), u"http://127.0.0.1:6818/x.asp"_s);
         QCOMPARE(showMessage(page.control, u"五"_s, kAlert).hr, S_OK);
         QCOMPARE(answers.shown.size(), lifted ? 2 : 0);
-        frameObject->Release();
     }
 
     // What the window loads for a page's new-window request, through its handler or in the
@@ -786,9 +788,11 @@ private slots:
         });
         browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
         stopThePagesBoxes(control, answers);
+        if (QTest::currentTestFailed()) return;
 
         const QString popUp = u"http://127.0.0.1:6818/popup.asp"_s;
         newWindow(control, popUp);
+        if (QTest::currentTestFailed()) return;
         QTRY_COMPARE(record.navigations.last(), popUp);
         QCOMPARE(record.navigations.size(), 2);
         QCOMPARE(showMessage(control, u"弹出"_s, kAlert).hr, S_OK);
