@@ -9,7 +9,6 @@ PACKAGES=(
   qtkeychain-qt6-dev libfontconfig-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc sqlite3
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth imagemagick fonts-noto-cjk
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
   dbus-daemon dbus-session-bus-common

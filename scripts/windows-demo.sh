@@ -30,25 +30,17 @@ command -v xvfb-run > /dev/null || die "xvfb-run is needed (apt-get install xvfb
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
-WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine-demo.XXXXXX")
-export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+. scripts/wine-prefix.sh
 # Code page 936, as on a Chinese Windows: Wine takes it from the locale it runs in.
 wine() { env LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 wine "$@"; }
 cleanup() {
-  wineserver -k 2> /dev/null || true
+  wine_prefix_remove
   if [ -n "${SERVER_PID:-}" ]; then kill "$SERVER_PID" 2> /dev/null || true; fi
-  rm -rf "$WINE_HOME"
 }
 trap cleanup EXIT
 
-wineboot -i > "$OUT/wineboot.log" 2>&1
-wineserver -w
-wine "$INSTALLER" /S
-wineserver -w
-DRIVE_C="$WINEPREFIX/drive_c"
-INSTALLED="$DRIVE_C/Program Files/siteclient"
-[ -f "$INSTALLED/siteclient.exe" ] || die "the installer did not install siteclient.exe"
+wine_prefix_make "$OUT/wineboot.log"
+wine_prefix_install "$INSTALLER"
 
 # The demo site, written by the installed generator.
 wine "$INSTALLED/siteclient-demo-gen.exe" "$(winepath -w "$OUT/site")"

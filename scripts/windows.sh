@@ -5,14 +5,19 @@
 # client, its media module and the demo generator for Windows and makes the installer
 # build-windows/siteclient-VERSION-win64.exe (NSIS, through CPack).
 #
-#   scripts/windows.sh [--qt DIR] [--qt-only] [--check]
+#   scripts/windows.sh [--qt DIR] [--qt-only] [--check] [--archive DIR] [--skip-without-qt]
 #
 #   --qt DIR    use a Qt for Windows that is already built (DIR holds bin/, lib/cmake/Qt6/ ...);
 #               Qt Multimedia is still built here, against DIR, into a cache of its own
 #   --qt-only   stop once the Qt caches are complete (prints the qtbase folder)
-#   --check     also build the Windows tests, install the installer silently into a fresh Wine
-#               prefix and run the tests there against the installed DLLs and plugins; fails
-#               when any test fails
+#   --check     also build the Windows tests, test the installer under Wine (install, install
+#               again, uninstall: scripts/windows-installer-test.sh), install it silently into a
+#               fresh Wine prefix and run the tests there against the installed DLLs and plugins;
+#               fails when any test fails
+#   --archive DIR  once the Qt caches are complete, write each as DIR/NAME.tar.xz, NAME being the
+#               cache's folder name (the form the archive folder below expects)
+#   --skip-without-qt  build no Qt: where a cache is neither complete nor in an archive, say so in
+#               one line and stop with success (continuous integration uses this)
 #
 # The Qt cache is ${XDG_CACHE_HOME:-$HOME/.cache}/siteclient/qt-6.4.2-mingw-HASH, HASH being the
 # hash of the Qt part of this script, the toolchain file and the versions of the packages it is
@@ -21,6 +26,9 @@
 # Qt Multimedia's cache is .../siteclient/qtmultimedia-6.4.2-mingw-HASH, HASH covering the
 # multimedia part of this script, the toolchain file, the package versions and the Qt it is built
 # against; it has a "complete" stamp of its own.
+# Where a cache is not complete, an archive of it is looked for first: NAME.tar.xz (NAME being the
+# cache's folder name) in $SITECLIENT_QT_ARCHIVES, by default ../shared/windows-qt beside the
+# checkout; one whose name matches is unpacked into the cache root instead of building.
 # Long steps run under nice; JOBS (default: the number of cores) sets the build's parallelism.
 set -euo pipefail
 
@@ -29,16 +37,22 @@ SELF="$ROOT/scripts/windows.sh"
 TOOLCHAIN="$ROOT/cmake/mingw-w64.cmake"
 CACHE_ROOT="${XDG_CACHE_HOME:-$HOME/.cache}/siteclient"
 JOBS="${JOBS:-$(nproc)}"
+QT_ARCHIVES="${SITECLIENT_QT_ARCHIVES:-$ROOT/../shared/windows-qt}"
 
 QT_GIVEN=""
 QT_ONLY=0
 CHECK=0
+ARCHIVE_TO=""
+SKIP_WITHOUT_QT=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --qt) [ $# -ge 2 ] || { echo "--qt needs a folder" >&2; exit 2; }; QT_GIVEN=$(cd "$2" && pwd); shift 2 ;;
     --qt-only) QT_ONLY=1; shift ;;
     --check) CHECK=1; shift ;;
-    -h|--help) sed -n '2,20p' "$SELF" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --archive) [ $# -ge 2 ] || { echo "--archive needs a folder" >&2; exit 2; }
+               mkdir -p "$2"; ARCHIVE_TO=$(cd "$2" && pwd); shift 2 ;;
+    --skip-without-qt) SKIP_WITHOUT_QT=1; shift ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$SELF"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -51,7 +65,8 @@ die() { log "error: $*"; exit 1; }
 TOOL_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 wine nsis tcl xvfb xauth
-  build-essential cmake ninja-build dpkg-dev xz-utils
+  build-essential cmake ninja-build dpkg-dev xz-utils patch
+  librsvg2-bin icoutils
   qt6-base-dev qt6-base-dev-tools
   qt6-shader-baker qt6-shadertools-dev
 )
@@ -291,9 +306,37 @@ build_multimedia() {
 }
 # <<< multimedia part
 
-# build_once DIR WHAT COMMAND...: runs COMMAND to build the cache DIR unless it is complete (its
-# stamp "complete" is written last); a stopped build carries on. Locked, so that two runs never
-# build the same cache at once.
+# skip REASON: with --skip-without-qt, the one line saying why the Windows build and check did not
+# run, and a successful end.
+skip() {
+  echo "windows: the Windows build and check were skipped: $*"
+  exit 0
+}
+
+# unpack_archive DIR: unpacks $QT_ARCHIVES/NAME.tar.xz (NAME: DIR's folder name) into the cache
+# root when there is one; the cache counts only when the archive held its "complete" stamp.
+unpack_archive() {
+  local dir=$1 name archive tmp
+  name=$(basename "$dir")
+  archive="$QT_ARCHIVES/$name.tar.xz"
+  [ -f "$archive" ] || return 1
+  log "unpacking $archive"
+  tmp=$(mktemp -d "$dir/.unpack.XXXXXX")
+  if ! tar -xJf "$archive" -C "$tmp" || [ ! -f "$tmp/$name/complete" ] || [ ! -d "$tmp/$name/qt" ]; then
+    rm -rf "$tmp"
+    log "$archive does not hold a complete $name"
+    return 1
+  fi
+  rm -rf "$dir/qt" "$dir/complete"
+  mv "$tmp/$name/qt" "$dir/qt"
+  mv "$tmp/$name/complete" "$dir/complete"
+  rm -rf "$tmp"
+}
+
+# build_once DIR WHAT COMMAND...: makes the cache DIR unless it is complete (its stamp "complete"
+# is written last): from an archive of it where there is one, else by running COMMAND (a stopped
+# build carries on), unless --skip-without-qt. Locked, so that two runs never make the same cache
+# at once.
 build_once() {
   local dir=$1 what=$2 lock
   shift 2
@@ -303,10 +346,27 @@ build_once() {
   fi
   mkdir -p "$dir"
   exec {lock}> "$dir/.lock"
-  flock -n "$lock" || die "another run is building $dir"
+  flock -n "$lock" || die "another run is making $dir"
+  if unpack_archive "$dir"; then
+    log "$what: $dir/qt (from the archive)"
+    return
+  fi
+  [ "$SKIP_WITHOUT_QT" -eq 0 ] ||
+    skip "no complete $what in $CACHE_ROOT and no archive $(basename "$dir").tar.xz in $QT_ARCHIVES"
   log "$what: building into $dir"
   "$@"
   log "$what: $dir/qt (complete)"
+}
+
+# archive_cache DIR: DIR (a complete cache) as $ARCHIVE_TO/NAME.tar.xz, holding NAME/qt and
+# NAME/complete; written beside and renamed, so that a stopped run leaves no partial archive.
+archive_cache() {
+  local name
+  name=$(basename "$1")
+  log "archiving $name into $ARCHIVE_TO"
+  XZ_OPT="-T$JOBS" nice -n 19 tar -C "$CACHE_ROOT" --sort=name --owner=0 --group=0 --numeric-owner \
+    -cJf "$ARCHIVE_TO/.$name.tar.xz.part" "$name/qt" "$name/complete"
+  mv "$ARCHIVE_TO/.$name.tar.xz.part" "$ARCHIVE_TO/$name.tar.xz"
 }
 
 # Qt Multimedia for the Qt for Windows in $QT_PREFIX, built once; sets MM_PREFIX.
@@ -332,6 +392,12 @@ ensure_multimedia() {
 }
 
 # ---------------------------------------------------------------------------------------------
+# Without any Qt for Windows at hand, a run that builds none stops before installing anything.
+if [ "$SKIP_WITHOUT_QT" -eq 1 ] && [ -z "$QT_GIVEN" ]; then
+  compgen -G "$CACHE_ROOT/qt-$QT_VERSION-mingw-*/complete" > /dev/null ||
+    compgen -G "$QT_ARCHIVES/qt-$QT_VERSION-mingw-*.tar.xz" > /dev/null ||
+    skip "no Qt for Windows cache in $CACHE_ROOT and no archive of one in $QT_ARCHIVES"
+fi
 install_tools
 
 private_apt_update
@@ -350,6 +416,11 @@ else
 fi
 
 ensure_multimedia
+
+if [ -n "$ARCHIVE_TO" ]; then
+  [ -n "$QT_GIVEN" ] || archive_cache "$QT_CACHE"
+  archive_cache "$(dirname "$MM_PREFIX")"
+fi
 
 if [ "$QT_ONLY" -eq 1 ]; then
   echo "$QT_PREFIX"
@@ -382,35 +453,25 @@ log "installer: $INSTALLER ($(du -h "$INSTALLER" | cut -f1))"
 [ "$CHECK" -eq 1 ] || exit 0
 
 # ---------------------------------------------------------------------------------------------
-# The check: a fresh Wine prefix in a temporary folder, the installer run silently, the tests run
+# The check: the installer as a user meets it (install, upgrade, uninstall) in a prefix of its
+# own; then a fresh Wine prefix in a temporary folder, the installer run silently, the tests run
 # there with the installed folder as the only source of Qt, its plugins and the run-time DLLs.
-WINE_HOME=$(mktemp -d "${TMPDIR:-/tmp}/siteclient-wine.XXXXXX")
-export WINEPREFIX="$WINE_HOME/prefix" WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installers: nothing here uses .NET, and Wine's HTML engine needs Wine Gecko,
-# which Debian does not package and the check never downloads. The WebBrowser control still
-# sends its requests (the page tests check them); with mshtml off no Gecko installer is started.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-stop_wine() { wineserver -k 2>/dev/null || true; rm -rf "$WINE_HOME"; }
-trap stop_wine EXIT
+log "the installer under Wine: install, install again, uninstall"
+bash "$ROOT/scripts/windows-installer-test.sh" "$BUILD" || die "the installer test failed"
 
-log "making a Wine prefix in $WINEPREFIX"
-wineboot -i > "$WINE_HOME/wineboot.log" 2>&1 || { cat "$WINE_HOME/wineboot.log" >&2; die "wineboot failed"; }
-wineserver -w
-log "installing $(basename "$INSTALLER") silently"
-wine "$INSTALLER" /S
-wineserver -w
-INSTALLED="$WINEPREFIX/drive_c/Program Files/siteclient"
-for f in siteclient.exe siteclient-demo-gen.exe siteclient_webbrowser.dll Qt6Core.dll platforms/qwindows.dll \
-         platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll \
-         styles/qwindowsvistastyle.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
-         siteclient_media.dll Qt6Multimedia.dll Qt6MultimediaWidgets.dll \
-         multimedia/windowsmediaplugin.dll \
-         Uninstall.exe; do
-  [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
-done
-LINK=$(find "$WINEPREFIX/drive_c" -name 'tessavane 云客户端.lnk' -print -quit)
+. "$ROOT/scripts/wine-prefix.sh"
+trap wine_prefix_remove EXIT
+log "making a Wine prefix"
+wine_prefix_make "$BUILD/wineboot.log"
+log "installing $(basename "$INSTALLER") silently into $WINEPREFIX"
+wine_prefix_install "$INSTALLER"
+# Every file the packaging rules install (cmake/WindowsPackaging.cmake lists them in the build).
+while IFS= read -r f; do
+  [ -z "$f" ] || [ -f "$INSTALLED/$f" ] || die "the installer did not install $f"
+done < "$BUILD/windows/installed-files.txt"
+LINK=$(find "$DRIVE_C" -name 'tessavane 云客户端.lnk' -print -quit)
 [ -n "$LINK" ] || die "the installer made no Start-menu entry \"tessavane 云客户端\""
-log "installed; Start-menu entry: ${LINK#"$WINEPREFIX/drive_c/"}"
+log "installed; Start-menu entry: ${LINK#"$DRIVE_C/"}"
 
 # Qt Test is no part of the installer: it alone comes from a folder of its own.
 mkdir -p "$BUILD/test-dlls"

@@ -8,7 +8,9 @@
 #include "platform/Failure.h"
 #include "platform/HostLookup.h"
 #include "platform/MediaEngine.h"
+#include "platform/Text.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +62,21 @@ void openCatalogue(AppContext &ctx)
     new WarmAfterFirstPaint(player);
 }
 
+// Why the settings file gives start-up no server address: the field it lacks, or the host that
+// does not resolve.
+QString whyNoServer(const SettingsFile &file, const SettingsReading &fields)
+{
+    const QString path = QDir::toNativeSeparators(file.path());
+    if (!fields.serverHost)
+        return QStringLiteral("设置文件 %1 里没有“|”，读不出服务器IP/域名：这个文件应是一行用“|”"
+                              "分开的 7 项，第一项是服务器IP/域名。")
+            .arg(path);
+    if (trimSpaces(*fields.serverHost).isEmpty())
+        return QStringLiteral("设置文件 %1 的服务器IP/域名（第一项）是空的。").arg(path);
+    return QStringLiteral("服务器IP/域名“%1”（设置文件 %2 的第一项）找不到地址。")
+        .arg(*fields.serverHost, path);
+}
+
 } // namespace
 
 FirstWindow runMain(AppContext &ctx)
@@ -74,25 +91,28 @@ FirstWindow runMain(AppContext &ctx)
     }
 
     AppState &s = ctx.state;
-    QStringList fields;
+    SettingsReading fields;
+    bool read = true;
     try {
-        fields = file.readFields();
+        fields = file.read();
     } catch (const Failure &e) {
         // Go on as with a file that yields no field: the host then fails to connect below.
         ctx.dialogs.message(e.message());
+        read = false;
     }
-    if (!fields.isEmpty()) {
-        const auto field = [&fields](int i) {
-            return i < fields.size() ? fields.at(i) : QString();
-        };
-        s.serverAddress = field(0);
-        s.mediaBaseUrl = field(1);
-        s.homeUserId = field(3);
-        s.weChatCommand = field(4);
-        s.qqCommand = field(5);
+    // A file that yields no field leaves these as they are; a short one empties what it lacks.
+    if (fields.serverHost) {
+        s.serverAddress = *fields.serverHost;
+        s.mediaBaseUrl = fields.mediaBaseUrl.value_or(QString());
+        s.homeUserId = fields.homeUserId.value_or(QString());
+        s.weChatCommand = fields.weChatCommand.value_or(QString());
+        s.qqCommand = fields.qqCommand.value_or(QString());
     }
 
     const QString resolved = ctx.resolve(s.serverAddress);
+    // Without an address the connection below fails naming the stand-in text as its server; the
+    // message names the cause instead.
+    const QString cause = resolved.isEmpty() && read ? whyNoServer(file, fields) : QString();
     s.serverAddress = resolved.isEmpty() ? kUnresolvedHost : resolved;
 
     try {
@@ -101,7 +121,7 @@ FirstWindow runMain(AppContext &ctx)
     } catch (const std::exception &e) {
         ctx.dialogs.message(QString::fromUtf8(kDataConnectMessage) +
                                 ctx.text(ConfigText::OperatorContact) + QStringLiteral("\n\n") +
-                                describe(e),
+                                (cause.isEmpty() ? describe(e) : cause),
                             QString::fromUtf8(kDataConnectTitle));
     }
     chooseInterfaceFont();

@@ -42,6 +42,28 @@ QStringList SettingsFile::readFields() const
     return fieldsOf(file.readAll());
 }
 
+SettingsReading SettingsFile::read() const
+{
+    return named(readFields());
+}
+
+QStringList SettingsFile::inPlaces(const SettingsRecord &record)
+{
+    QStringList values;
+    for (int i = 0; i < SettingsRecord::kCount; ++i)
+        values << record.at(i);
+    return values;
+}
+
+SettingsReading SettingsFile::named(const QStringList &fields)
+{
+    SettingsReading reading;
+    // Field 6 and any beyond it are read by nobody.
+    for (int i = 0; i < SettingsReading::kCount && i < fields.size(); ++i)
+        reading.at(i) = fields.at(i);
+    return reading;
+}
+
 bool SettingsFile::isUnsafeValue(const QString &value, int index)
 {
     if (value.contains(QLatin1Char('|')) || value.contains(QLatin1Char('\n')) ||

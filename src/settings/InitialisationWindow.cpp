@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
 #include "core/AppContext.h"
@@ -73,27 +74,34 @@ void InitialisationWindow::nameControls()
         control->setObjectName(name);
 }
 
+// Where the form puts its boxes in the settings file. Start-up reads the file by place: it takes
+// the QQ path for the home user id, the home id for the WeChat command and the office page for
+// the QQ command (see SettingsFields). The box beside "衡舟exe地址" is neither checked nor saved.
+SettingsBoxes InitialisationWindow::savedBoxes() const
+{
+    SettingsBoxes boxes;
+    boxes.serverHost = m_serverHostBox;
+    boxes.mediaBaseUrl = m_playAddressBox;
+    boxes.playSource = m_weChatPathBox;
+    boxes.homeUserId = m_qqPathBox;
+    boxes.weChatCommand = m_homeUserIdBox;
+    boxes.qqCommand = m_officeHomeBox;
+    return boxes;
+}
+
 void InitialisationWindow::onConfirmClicked()
 {
     if (trimSpaces(m_serverHostBox->text()).isEmpty()) {
         m_ctx.dialogs.message(QStringLiteral("内容不能为空!!"));
         return;
     }
-    // The box beside "衡舟exe地址" is neither checked nor saved.
-    const QList<QLineEdit *> saved{m_serverHostBox, m_playAddressBox, m_weChatPathBox,
-                                   m_qqPathBox,     m_homeUserIdBox,  m_officeHomeBox};
-    QList<LabelledValue> values;
-    QStringList texts;
-    for (QLineEdit *box : saved) {
-        values.append({box->accessibleName(), box->text()});
-        texts << box->text();
-    }
-    const QString refused = unsafeValueMessage(values);
+    const SettingsBoxes boxes = savedBoxes();
+    const QString refused = refusalOf(boxes);
     if (!refused.isEmpty()) {
         m_ctx.dialogs.message(refused);
         return;
     }
-    m_ctx.settingsFile().writeLine(texts);
+    m_ctx.settingsFile().write(textsOf(boxes));
     m_ctx.dialogs.message(QStringLiteral("系统设置成功!!! 请重新启动系统!!!"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SiteWindow.h"
+#include "settings/SettingsValues.h"
 
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,7 @@ public:
 private:
     void buildUi();
     void nameControls();
+    SettingsBoxes savedBoxes() const;
 
     AppContext &m_ctx;
     QLineEdit *m_serverHostBox = nullptr;

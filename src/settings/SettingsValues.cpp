@@ -1,18 +1,29 @@
 #include "settings/SettingsValues.h"
 
-#include "core/SettingsFile.h"
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace site {
 
-QString unsafeValueMessage(const QList<LabelledValue> &values)
+SettingsRecord textsOf(const SettingsBoxes &boxes)
 {
-    for (int i = 0; i < values.size(); ++i) {
-        const LabelledValue &v = values.at(i);
-        if (SettingsFile::isUnsafeValue(v.value, i))
-            return QStringLiteral("“%1”里有“|”、换行或不能原样写入设置文件的字符，什么也没有保存。")
-                .arg(v.label.trimmed());
+    SettingsRecord record;
+    for (int i = 0; i < SettingsBoxes::kCount; ++i) {
+        const QWidget *box = boxes.at(i);
+        if (const auto *combo = qobject_cast<const QComboBox *>(box))
+            record.at(i) = combo->currentText();
+        else if (const auto *line = qobject_cast<const QLineEdit *>(box))
+            record.at(i) = line->text();
     }
-    return {};
+    return record;
+}
+
+QString refusalOf(const SettingsBoxes &boxes)
+{
+    const int refused = SettingsFile::unsafeValueIndex(SettingsFile::inPlaces(textsOf(boxes)));
+    if (refused < 0) return {};
+    return QStringLiteral("“%1”里有“|”、换行或不能原样写入设置文件的字符，什么也没有保存。")
+        .arg(boxes.at(refused)->accessibleName().trimmed());
 }
 
 } // namespace site

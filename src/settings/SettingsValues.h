@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QVariant>
+#include "core/SettingsFile.h"
 
-#include "platform/Text.h"
+#include <QString>
+
+class QWidget;
 
 namespace site {
 
-// A box's text together with the words of the label beside it.
-struct LabelledValue
-{
-    QString label;
-    QString value;
-};
+// The boxes a window saves into the settings file, each at the field it fills.
+using SettingsBoxes = SettingsFields<QWidget *>;
 
-// The message that refuses the first value that would not read back from the settings file as
-// written, naming its box by its label; values in field order. Empty when every value can go in.
-QString unsafeValueMessage(const QList<LabelledValue> &values);
+// The boxes' texts (a combo box gives its current text).
+SettingsRecord textsOf(const SettingsBoxes &boxes);
+
+// The message that refuses the first box whose text would not read back from the settings file
+// as written, naming the box by its label. Empty when every text can go in.
+QString refusalOf(const SettingsBoxes &boxes);
 
 } // namespace site

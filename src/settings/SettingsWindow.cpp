@@ -9,6 +9,7 @@
 #include "platform/HostLookup.h"
 #include "platform/LabelledComboBox.h"
 #include "platform/ProgramStarter.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "settings/SettingsValues.h"
 
@@ -250,7 +251,7 @@ void SettingsWindow::load()
 
     const SettingsFile file = m_ctx.settingsFile();
     try {
-        if (file.exists()) applySettingsFields(file.readFields(), false, false);
+        if (file.exists()) showSettingsFile(file.read());
     } catch (const std::exception &e) {
         addStatus(describe(e));
     }
@@ -264,35 +265,46 @@ void SettingsWindow::load()
 void SettingsWindow::loadCatalogue()
 {
     const SiteRows rows(m_ctx.catalogue);
-    if (rows.tvRowCount() > 0) {
+    const bool hadRow = rows.tvRowCount() > 0;
+    if (hadRow)
         m_playSourceBox->setEditText(displayText(rows.tvIp()));
-        m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
-        m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    else
+        rows.addTvRow(m_playSourceBox->currentText());
+    // The links are read also when the settings row was missing: a save writes them back, and
+    // the file's fields 4 and 5 that the boxes held may be a first run's home id and office page.
+    m_dataServerHostBox->setText(displayText(rows.dataServerHost()));
+    m_mediaBaseUrlBox->setText(displayText(rows.mediaBaseUrl()));
+    if (hadRow) {
         const QVariant title5 = rows.tvNote();
         if (!title5.isNull()) m_uploadAddressBox->setText(title5.toString());
-    } else {
-        rows.addTvRow(m_playSourceBox->currentText());
     }
 }
 
-void SettingsWindow::applySettingsFields(const QStringList &fields, bool onSave, bool withMedia)
+// Where the form puts its boxes in the settings file (see SettingsFields).
+SettingsBoxes SettingsWindow::savedBoxes() const
 {
-    // A shorter record than the writers make fills what it has.
-    const auto take = [&fields](int i, const std::function<void(const QString &)> &set) {
-        if (i < fields.size()) set(fields.at(i));
-    };
-    take(2, [this](const QString &v) {
-        m_currentPlaySourceBox->setText(v);
-        m_playSourceBox->setEditText(v);
-    });
-    take(3, [this](const QString &v) { m_loginNameBox->setText(v); });
-    take(4, [this](const QString &v) { m_dataServerHostBox->setText(v); });
-    if (withMedia)
-        m_mediaBaseUrlBox->setText(m_ctx.state.mediaBaseUrl);
-    else
-        take(5, [this](const QString &v) { m_mediaBaseUrlBox->setText(v); });
-    take(0, [this](const QString &v) { m_serverHostBox->setText(v); });
-    if (onSave) take(3, [this](const QString &v) { m_ctx.state.homeUserId = v; });
+    SettingsBoxes boxes;
+    boxes.serverHost = m_serverHostBox;
+    boxes.mediaBaseUrl = m_currentPlaySourceBox;
+    boxes.playSource = m_playSourceBox;
+    boxes.homeUserId = m_loginNameBox;
+    boxes.weChatCommand = m_dataServerHostBox;
+    boxes.qqCommand = m_mediaBaseUrlBox;
+    return boxes;
+}
+
+void SettingsWindow::showSettingsFile(const SettingsReading &file)
+{
+    // The current play source shows field 2, as the list does; field 1 is only written. A field
+    // the file does not reach leaves its box as it is.
+    if (file.playSource) {
+        m_currentPlaySourceBox->setText(*file.playSource);
+        m_playSourceBox->setEditText(*file.playSource);
+    }
+    if (file.homeUserId) m_loginNameBox->setText(*file.homeUserId);
+    if (file.weChatCommand) m_dataServerHostBox->setText(*file.weChatCommand);
+    if (file.qqCommand) m_mediaBaseUrlBox->setText(*file.qqCommand);
+    if (file.serverHost) m_serverHostBox->setText(*file.serverHost);
 }
 
 void SettingsWindow::onSaveClicked()
@@ -304,17 +316,8 @@ void SettingsWindow::onSaveClicked()
         d.message(QStringLiteral("服务器 ip 内容不能为空!!"));
         return;
     }
-    const QList<QWidget *> boxes{m_serverHostBox, m_currentPlaySourceBox, m_playSourceBox,
-                                 m_loginNameBox,  m_dataServerHostBox,    m_mediaBaseUrlBox};
-    QList<LabelledValue> values;
-    QStringList texts;
-    for (QWidget *box : boxes) {
-        const auto *combo = qobject_cast<QComboBox *>(box);
-        const QString text = combo ? combo->currentText() : static_cast<QLineEdit *>(box)->text();
-        values.append({box->accessibleName(), text});
-        texts << text;
-    }
-    const QString refused = unsafeValueMessage(values);
+    const SettingsBoxes boxes = savedBoxes();
+    const QString refused = refusalOf(boxes);
     if (!refused.isEmpty()) {
         d.message(refused);
         return;
@@ -325,7 +328,7 @@ void SettingsWindow::onSaveClicked()
     const QString databaseProblem = saveDatabasePart();
     const SettingsFile file = m_ctx.settingsFile();
     try {
-        file.writeLine(texts);
+        file.write(textsOf(boxes));
     } catch (const std::exception &e) {
         d.message(QStringLiteral("设置文件没有保存：") + describe(e) +
                   (databaseProblem.isEmpty()
@@ -335,7 +338,13 @@ void SettingsWindow::onSaveClicked()
     }
     storeDatabasePassword();
     m_serverHostBox->setText(trimSpaces(m_serverHostBox->text()));
-    if (file.exists()) applySettingsFields(file.readFields(), true, databaseProblem.isEmpty());
+    if (file.exists()) {
+        const SettingsReading saved = file.read();
+        showSettingsFile(saved);
+        // The media link box shows the link as the database now holds it, when it was saved.
+        if (databaseProblem.isEmpty()) m_mediaBaseUrlBox->setText(m_ctx.state.mediaBaseUrl);
+        if (saved.homeUserId) m_ctx.state.homeUserId = *saved.homeUserId;
+    }
     if (!resolveServerHost()) return;
 
     if (!databaseProblem.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SiteWindow.h"
+#include "settings/SettingsValues.h"
 
 #include <array>
 
@@ -40,7 +41,9 @@ private:
     void connectHandlers();
     void showWindow(const QString &name);
     void loadCatalogue();
-    void applySettingsFields(const QStringList &fields, bool onSave, bool withMedia);
+    SettingsBoxes savedBoxes() const;
+    // The settings file's fields in the boxes that write them.
+    void showSettingsFile(const SettingsReading &file);
     StoredLinks saveCatalogue();
     // Saves the database's part; empty when it was saved, otherwise why it was not.
     QString saveDatabasePart();

@@ -36,8 +36,7 @@ QString StatusPageWindow::caption() const
     QString domain;
     try {
         const SettingsFile file = m_ctx.settingsFile();
-        const QStringList fields = file.exists() ? file.readFields() : QStringList();
-        if (fields.size() > 1) domain = fields.at(1);
+        if (file.exists()) domain = file.read().mediaBaseUrl.value_or(QString());
     } catch (const Failure &) {
         // The caption only informs; the page shows all the same.
     }

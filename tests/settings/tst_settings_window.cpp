@@ -152,6 +152,8 @@ private slots:
     }
 
     // No settings row: Load creates one from the text of Text3; the list never changes that text.
+    // The two stored links are read all the same, so every box a save writes into the database
+    // shows the database's value.
     void loadCreatesTheSettingsRow_data()
     {
         QTest::addColumn<bool>("withFile");
@@ -160,14 +162,12 @@ private slots:
         QTest::newRow("settings file")
             << true << u"src.file:81"_s
             << QStringList{u"file.host"_s, u"src.file:81"_s, u"127.0.0.1"_s,
-                           u"me"_s,        u"data.file"_s,   u"link.file"_s};
+                           u"me"_s,        u"127.0.0.1"_s,   u"http://127.0.0.1:6818"_s};
         QTest::newRow("no settings file")
-            << false << u"Combo1"_s << QStringList{u"cloud.tessavane.com"_s,
-                                                   u"Combo1"_s,
-                                                   u"127.0.0.1"_s,
-                                                   QString(),
-                                                   u"43544"_s,
-                                                   QString()};
+            << false << u"Combo1"_s
+            << QStringList{u"cloud.tessavane.com"_s, u"Combo1"_s,
+                           u"127.0.0.1"_s,           QString(),
+                           u"127.0.0.1"_s,           u"http://127.0.0.1:6818"_s};
     }
     void loadCreatesTheSettingsRow()
     {
@@ -186,6 +186,27 @@ private slots:
                                 u"Text13"_s, u"Text2"_s, u"Text9"_s};
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(box(w, names.at(i))->text(), boxes.at(i));
+    }
+
+    // A save after Load created the settings row writes into the stored links what Load read
+    // from them, never the file's fields 4 and 5: a first run fills those with the home id and
+    // the office page.
+    void saveAfterCreatingTheSettingsRowKeepsTheLinks()
+    {
+        Setup s;
+        s.t.writeSettings("file.host|play|wechat|qq|user7|office.page|file.host\r\n");
+        SiteWindow *w = s.open();
+        s.t.dialogs.clear();
+        s.t.dialogs.questionAnswers.enqueue(Dialogs::Answer::Ok);
+        click(w, u"Command1"_s);
+        QCOMPARE(s.t.dialogs.messages().last(), u"系统设置成功!!!!!"_s);
+        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1382"_s).toString(),
+                 u"127.0.0.1"_s);
+        QCOMPARE(s.cat.scalar(u"select LinkUrl from Class where Classid=1381"_s).toString(),
+                 u"http://127.0.0.1:6818"_s);
+        QCOMPARE(s.t.ctx->state.dataServerHost, u"127.0.0.1"_s);
+        QCOMPARE(readFile(s.t.settingsPath()),
+                 "file.host|wechat|wechat|qq|127.0.0.1|http://127.0.0.1:6818|file.host\r\n"_ba);
     }
 
     // With a settings row the database wins over the file; a null title5 keeps the design text.

@@ -98,6 +98,44 @@ private slots:
         QCOMPARE(file.readFields(), fields);
     }
 
+    // Each name stands at its place: a record is written in file order, and a reading names the
+    // fields the file holds; one the file does not reach is missing.
+    void fieldsByName_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("named"); // in place order; "-" where missing
+        QTest::newRow("all six, field 6 ignored")
+            << QByteArray("h|m|p|u|w|q|z\r\n") << QStringList{"h", "m", "p", "u", "w", "q"};
+        QTest::newRow("short") << QByteArray("h|m\r\n")
+                               << QStringList{"h", "m", "-", "-", "-", "-"};
+        QTest::newRow("no bar") << QByteArray("h\r\n") << QStringList{"-", "-", "-", "-", "-", "-"};
+    }
+    void fieldsByName()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, named);
+        put(bytes);
+        const SettingsReading reading = SettingsFile(path()).read();
+        const std::optional<QString> SettingsReading::*const names[] = {
+            &SettingsReading::serverHost,    &SettingsReading::mediaBaseUrl,
+            &SettingsReading::playSource,    &SettingsReading::homeUserId,
+            &SettingsReading::weChatCommand, &SettingsReading::qqCommand};
+        for (int i = 0; i < 6; ++i) {
+            const std::optional<QString> &field = reading.*names[i];
+            QCOMPARE(field.value_or(QStringLiteral("-")), named.at(i));
+        }
+
+        SettingsRecord record;
+        record.serverHost = QStringLiteral(" h ");
+        record.mediaBaseUrl = QStringLiteral("m");
+        record.playSource = QStringLiteral("p");
+        record.homeUserId = QStringLiteral("u");
+        record.weChatCommand = QStringLiteral("w");
+        record.qqCommand = QStringLiteral("q");
+        SettingsFile(path()).write(record);
+        QCOMPARE(contents(), QByteArray("h|m|p|u|w|q|h\r\n"));
+    }
+
     void existsOnlyForNormalFiles()
     {
         QVERIFY(!SettingsFile(path()).exists());

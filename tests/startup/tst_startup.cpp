@@ -37,6 +37,22 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every window name has its window in this build, and nothing else is registered.
+    void everyNamedWindowIsRegistered()
+    {
+        TestContext t;
+        registerWindows(*t.ctx);
+        QStringList named{
+            WindowName::TvPlayer,    WindowName::ServerData,   WindowName::V318Video,
+            WindowName::Av2Video,    WindowName::MyMusic,      WindowName::Initialisation,
+            WindowName::Settings,    WindowName::TunnelConfig, WindowName::TunnelLauncher,
+            WindowName::VideoUpload, WindowName::ServerUpload, WindowName::MusicUpload,
+            WindowName::Columns,     WindowName::StatusPage,   WindowName::OfficeLogin,
+            WindowName::Hub};
+        named.sort();
+        QCOMPARE(t.ctx->windows.names(), named);
+    }
+
     void noSettingsFileShowsOnlyTheInitialisationWindow()
     {
         CatalogueFixture catalogue;
@@ -81,29 +97,41 @@ private slots:
         QVERIFY(t.dialogs.shown.isEmpty());
     }
 
+    // The message names the cause: what the settings file lacks or the host that does not
+    // resolve, never the stand-in text as if it were a server's name.
     void failuresShowTheMessageThenTheSettingsWindow_data()
     {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("serverHost");
+        QTest::addColumn<QString>("cause"); // part of the message
         QTest::newRow("host does not resolve")
-            << QByteArray("no-such-host|m|p|u|w|q|no-such-host\r\n") << "" << kUnresolvedHost;
-        QTest::newRow("file without bar")
-            << QByteArray("just one line\r\n") << "" << kUnresolvedHost;
+            << QByteArray("no-such-host|m|p|u|w|q|no-such-host\r\n") << "" << kUnresolvedHost
+            << "服务器IP/域名“no-such-host”";
+        QTest::newRow("file of one field") << QByteArray("just.one.field\r\n") << ""
+                                           << kUnresolvedHost << "没有“|”，读不出服务器IP/域名";
+        QTest::newRow("empty file")
+            << QByteArray() << "" << kUnresolvedHost << "没有“|”，读不出服务器IP/域名";
+        QTest::newRow("host field empty") << QByteArray("  |m|p|u|w|q|\r\n") << ""
+                                          << kUnresolvedHost << "服务器IP/域名（第一项）是空的";
         QTest::newRow("media link row missing")
             << kSettings << "delete from Class where Classid=1381"
-            << "127.0.0.1";
+            << "127.0.0.1"
+            << "1381";
         QTest::newRow("data server row missing")
             << kSettings << "delete from Class where Classid=1382"
-            << "127.0.0.1";
+            << "127.0.0.1"
+            << "1382";
         QTest::newRow("TV player load fails") << kSettings << "drop table article"
-                                              << "127.0.0.1";
+                                              << "127.0.0.1"
+                                              << "article";
     }
     void failuresShowTheMessageThenTheSettingsWindow()
     {
         QFETCH(QByteArray, settings);
         QFETCH(QString, breakage);
         QFETCH(QString, serverHost);
+        QFETCH(QString, cause);
         CatalogueFixture catalogue;
         if (!breakage.isEmpty()) catalogue.exec(breakage);
         TestContext t(catalogue.folder());
@@ -115,8 +143,12 @@ private slots:
         QCOMPARE(t.ctx->state.serverAddress, serverHost);
         QCOMPARE(t.dialogs.shown.size(), 1);
         QCOMPARE(t.dialogs.shown.first().title, QStringLiteral("Error:Data connect"));
-        QVERIFY(t.dialogs.shown.first().text.startsWith(
+        const QString text = t.dialogs.shown.first().text;
+        QVERIFY(text.startsWith(
             QStringLiteral("Data can't connect  请重新设置服务器IP/域名 联系开发商 QQ 123")));
+        QVERIFY2(text.contains(cause), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("“") + kUnresolvedHost + QStringLiteral("”")),
+                 qPrintable(text));
         QVERIFY(t.ctx->windows.find(WindowName::Settings));
         QVERIFY(!t.ctx->windows.find(WindowName::TvPlayer));
     }
