@@ -21,6 +21,11 @@ bool isButtonDown(UINT message)
            message == WM_XBUTTONDOWN;
 }
 
+bool isKeyDown(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+}
+
 // Sees every message the thread's event loop takes before it is translated and dispatched, and
 // hands those aimed at a hosted control's windows to that control first. The control's windows
 // are not Qt's: without this the keys would go straight to them, past the control's own
@@ -51,11 +56,16 @@ public:
         MSG *msg = static_cast<MSG *>(message);
         if (!msg->hwnd) return false;
         if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST) {
-            if (ControlHost *host = holder(msg->hwnd)) return host->routeKey(msg);
-            return false;
+            ControlHost *host = holder(msg->hwnd);
+            if (!host) return false;
+            if (isKeyDown(msg->message)) host->userInput();
+            return host->routeKey(msg);
         }
         if (isButtonDown(msg->message)) {
-            if (ControlHost *host = holder(msg->hwnd)) host->clickedInside();
+            if (ControlHost *host = holder(msg->hwnd)) {
+                host->userInput();
+                host->clickedInside();
+            }
         }
         return false;
     }

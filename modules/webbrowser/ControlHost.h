@@ -33,6 +33,8 @@ public:
     // (the native event filter): true when the message is consumed.
     bool routeKey(MSG *msg);
     void clickedInside();
+    // A mouse button or a key went down in the control's windows.
+    virtual void userInput() {}
     bool holdsWindow(HWND window) const;
 
 protected:
@@ -40,6 +42,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void controlEvent(DISPID, DISPPARAMS *) override {}
+    HRESULT showMessage(const wchar_t *, DWORD, LRESULT *) override { return S_FALSE; }
     // Drops the control and its window; a subclass that holds interfaces of the control
     // releases them first.
     void release();

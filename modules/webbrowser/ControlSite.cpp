@@ -16,6 +16,8 @@ STDMETHODIMP ControlSite::QueryInterface(REFIID riid, void **out)
         *out = static_cast<IOleInPlaceFrame *>(this);
     else if (riid == IID_IDispatch || riid == DIID_DWebBrowserEvents2)
         *out = static_cast<IDispatch *>(this);
+    else if (riid == __uuidof(IDocHostShowUI))
+        *out = static_cast<IDocHostShowUI *>(this);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -105,6 +107,18 @@ STDMETHODIMP ControlSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS *para
     if (id < 0) return DISP_E_MEMBERNOTFOUND;
     if (m_owner) m_owner->controlEvent(id, params);
     return S_OK;
+}
+
+STDMETHODIMP ControlSite::ShowMessage(HWND, LPOLESTR text, LPOLESTR, DWORD type, LPOLESTR, DWORD,
+                                      LRESULT *result)
+{
+    if (!m_owner) return S_FALSE;
+    // The owner's box may be modal: the owner may go meanwhile, this site stays (its caller
+    // holds it).
+    AddRef();
+    const HRESULT hr = m_owner->showMessage(text ? text : L"", type, result);
+    Release();
+    return hr;
 }
 
 } // namespace site

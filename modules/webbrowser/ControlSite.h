@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <mshtmhst.h>
 #include <oleidl.h>
 
 namespace site {
@@ -21,18 +22,22 @@ public:
     virtual void uiDeactivated() = 0;
     // One of the control's events (its outgoing dispatch interface).
     virtual void controlEvent(DISPID id, DISPPARAMS *params) = 0;
+    // A message box the control's document asks for (type: MessageBox's MB_ flags). S_OK with
+    // *result (an ID constant) when the owner answered it; S_FALSE leaves it to the control.
+    virtual HRESULT showMessage(const wchar_t *text, DWORD type, LRESULT *result) = 0;
 
 protected:
     ~SiteOwner() = default;
 };
 
 // The control's container: the client site and in-place site the control talks to, a minimal
-// in-place frame, and the sink of its events. Reference counted by COM; its owner holds one
-// reference and cuts the link back to itself before it goes.
+// in-place frame, the sink of its events, and the message boxes of its documents. Reference counted
+// by COM; its owner holds one reference and cuts the link back to itself before it goes.
 class ControlSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleInPlaceFrame,
-                          public IDispatch
+                          public IDispatch,
+                          public IDocHostShowUI
 {
 public:
     explicit ControlSite(SiteOwner *owner) : m_owner(owner) {}
@@ -90,6 +95,15 @@ public:
     }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS *params, VARIANT *, EXCEPINFO *,
                         UINT *) override;
+
+    // IDocHostShowUI: asked through the client site by the control's documents (script alerts
+    // and confirms among them); help stays the control's.
+    STDMETHODIMP ShowMessage(HWND window, LPOLESTR text, LPOLESTR caption, DWORD type,
+                             LPOLESTR helpFile, DWORD helpContext, LRESULT *result) override;
+    STDMETHODIMP ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch *) override
+    {
+        return S_FALSE;
+    }
 
 private:
     ~ControlSite() = default;

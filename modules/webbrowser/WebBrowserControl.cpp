@@ -43,6 +43,11 @@ bool WebBrowserControl::isSilent() const
     return m_view ? m_view->isSilent() : m_silent;
 }
 
+void WebBrowserControl::setScriptBoxHandler(ScriptBoxHandler handler)
+{
+    if (m_view) m_view->setScriptBoxHandler(std::move(handler));
+}
+
 void WebBrowserControl::setNewWindowHandler(NewWindowHandler handler)
 {
     if (m_view) m_view->setNewWindowHandler(std::move(handler));

@@ -22,6 +22,7 @@ public:
     QString url() const override;
     void setSilent(bool silent) override;
     bool isSilent() const override;
+    void setScriptBoxHandler(ScriptBoxHandler handler) override;
     void setNewWindowHandler(NewWindowHandler handler) override;
     void setPlace(const QRect &place) override;
     QRect place() const override;

@@ -87,6 +87,8 @@ public:
     // The page takes the focus itself (a script's focus(), a field the page focuses).
     void takeFocus() { DoVerb(OLEIVERB_UIACTIVATE, nullptr, m_site, 0, nullptr, nullptr); }
     bool uiActive() const { return m_uiActive; }
+    // The container's client site, as the control's documents reach it.
+    IOleClientSite *site() const { return m_site; }
     ULONG references() const { return m_refs; }
 
     // IUnknown

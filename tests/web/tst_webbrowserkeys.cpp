@@ -1,7 +1,8 @@
 // The Windows page module's hosting: which key messages reach the control and in what order,
-// the focus going in and out, with a stand-in control that records what it is given (Wine has
-// no HTML engine to show a page); the failures and the document mode with the system's own
-// control. On the Windows platform plugin, where every window is a real one.
+// the focus going in and out, the script boxes a page asks the site for, with a stand-in control
+// that records what it is given (Wine has no HTML engine to show a page); the failures and the
+// document mode with the system's own control. On the Windows platform plugin, where every
+// window is a real one.
 #include "BrowserView.h"
 #include "DocumentMode.h"
 #include "StandInControl.h"
@@ -15,9 +16,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 #include <windows.h>
+
+#include <exdispid.h>
+#include <mshtmhst.h>
+#include <string>
 
 using namespace site;
 using namespace standin;
@@ -140,6 +146,129 @@ void holdShift(bool held)
     GetKeyboardState(state);
     state[VK_SHIFT] = held ? 0x80 : 0;
     SetKeyboardState(state);
+}
+
+// What a page's script box gets from the site, as MSHTML calls it through the client site.
+struct Message
+{
+    HRESULT hr;
+    LRESULT result;
+};
+
+Message showMessage(StandInControl *control, const QString &text, DWORD type)
+{
+    IDocHostShowUI *ui = nullptr;
+    if (!control->site() || FAILED(control->site()->QueryInterface(__uuidof(IDocHostShowUI),
+                                                                   reinterpret_cast<void **>(&ui))))
+        return {E_NOINTERFACE, -1};
+    std::wstring said = text.toStdWString();
+    std::wstring caption = L"来自网页的消息";
+    LRESULT result = -1;
+    const HRESULT hr =
+        ui->ShowMessage(nullptr, said.data(), caption.data(), type, nullptr, 0, &result);
+    ui->Release();
+    return {hr, result};
+}
+
+const DWORD kAlert = MB_OK | MB_ICONEXCLAMATION;
+const DWORD kConfirm = MB_OKCANCEL | MB_ICONQUESTION;
+
+// The boxes a window was asked for, answered in turn (then OK, not ticked).
+struct BoxAnswers
+{
+    QList<ScriptBox> shown;
+    QList<ScriptBoxAnswer> answers;
+    ScriptBoxHandler handler()
+    {
+        return [this](const ScriptBox &box) {
+            shown << box;
+            return answers.isEmpty() ? ScriptBoxAnswer{true, {}, false} : answers.takeFirst();
+        };
+    }
+};
+
+// One of the control's events, as the control hands it to the site; args first to last.
+void fireEvent(StandInControl *control, DISPID id, QList<VARIANT> args)
+{
+    IDispatch *sink = nullptr;
+    QVERIFY(SUCCEEDED(control->site()->QueryInterface(DIID_DWebBrowserEvents2,
+                                                      reinterpret_cast<void **>(&sink))));
+    std::reverse(args.begin(), args.end());
+    DISPPARAMS params{args.data(), nullptr, UINT(args.size()), 0};
+    sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    sink->Release();
+}
+
+VARIANT byRef(VARIANT *value)
+{
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&v) = value;
+    return v;
+}
+
+// BeforeNavigate2 for the browser object (the control itself, or a frame of it).
+void beforeNavigate(StandInControl *control, IDispatch *browser, const QString &url)
+{
+    VARIANT target, address, flags, frame, postData, headers, cancel;
+    for (VARIANT *v : {&target, &address, &flags, &frame, &postData, &headers, &cancel})
+        VariantInit(v);
+    V_VT(&target) = VT_DISPATCH;
+    V_DISPATCH(&target) = browser;
+    V_VT(&address) = VT_BSTR;
+    V_BSTR(&address) = SysAllocString(url.toStdWString().c_str());
+    V_VT(&flags) = VT_I4;
+    V_I4(&flags) = 0;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
+    V_VT(&cancel) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&cancel) = &cancelled;
+    fireEvent(control, DISPID_BEFORENAVIGATE2,
+              {target, byRef(&address), byRef(&flags), byRef(&frame), byRef(&postData),
+               byRef(&headers), cancel});
+    VariantClear(&address);
+}
+
+// NewWindow3 for a page's request for a window showing url.
+void newWindow(StandInControl *control, const QString &url)
+{
+    IDispatch *made = nullptr;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
+    VARIANT window, cancel, flags, context, address;
+    for (VARIANT *v : {&window, &cancel, &flags, &context, &address})
+        VariantInit(v);
+    V_VT(&window) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&window) = &made;
+    V_VT(&cancel) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&cancel) = &cancelled;
+    V_VT(&flags) = VT_I4;
+    V_I4(&flags) = 0;
+    V_VT(&context) = VT_BSTR;
+    V_BSTR(&context) = SysAllocString(L"http://127.0.0.1:6818/page.asp");
+    V_VT(&address) = VT_BSTR;
+    V_BSTR(&address) = SysAllocString(url.toStdWString().c_str());
+    fireEvent(control, DISPID_NEWWINDOW3, {window, cancel, flags, context, address});
+    QCOMPARE(cancelled, VARIANT_TRUE);
+    VariantClear(&context);
+    VariantClear(&address);
+}
+
+IDispatch *dispatchOf(StandInControl *control)
+{
+    return static_cast<IWebBrowser2 *>(control);
+}
+
+// Ticks the check box of the page's second box: the page's boxes are stopped from then on.
+void stopThePagesBoxes(StandInControl *control, BoxAnswers &answers)
+{
+    answers.answers = {{true, {}, false}, {true, {}, true}};
+    QCOMPARE(showMessage(control, u"一"_s, kAlert).hr, S_OK);
+    QCOMPARE(showMessage(control, u"二"_s, kAlert).hr, S_OK);
+    QCOMPARE(answers.shown.size(), 2);
+    QVERIFY(answers.shown[1].offersStop);
+    answers.shown.clear();
+    QCOMPARE(showMessage(control, u"三"_s, kAlert).hr, S_OK);
+    QVERIFY(answers.shown.isEmpty());
 }
 
 } // namespace
@@ -461,6 +590,217 @@ private slots:
         QCOMPARE(record.navigations, (QStringList{u"http://127.0.0.1:6818/page.asp?id=7"_s,
                                                   u"http://127.0.0.1:6818/next.asp"_s}));
         QCOMPARE(browser->url(), u"http://127.0.0.1:6818/next.asp"_s);
+        browser.reset();
+        control->Release();
+    }
+
+    // A page's alert and confirm reach the window's handler through the site, the first box
+    // without the check box and the later ones with it; once ticked, the page's boxes are
+    // dropped (an alert not shown, a confirm answered Cancel) until the window navigates.
+    void scriptBoxesGoThroughTheGate()
+    {
+        Record record;
+        auto *control = new StandInControl(record);
+        QWidget window;
+        auto browser = controlOn(&window, control);
+        BoxAnswers answers;
+        browser->setScriptBoxHandler(answers.handler());
+        browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+
+        answers.answers = {{false, {}, false}, {true, {}, true}};
+        Message m = showMessage(control, u"删除这一行？"_s, kConfirm);
+        QCOMPARE(m.hr, S_OK);
+        QCOMPARE(m.result, LRESULT(IDCANCEL));
+        m = showMessage(control, u"已保存"_s, kAlert);
+        QCOMPARE(m.hr, S_OK);
+        QCOMPARE(m.result, LRESULT(IDOK));
+        QCOMPARE(answers.shown.size(), 2);
+        QCOMPARE(answers.shown[0].kind, ScriptBox::Kind::Confirm);
+        QCOMPARE(answers.shown[0].text, u"删除这一行？"_s);
+        QCOMPARE(answers.shown[0].origin, u"http://127.0.0.1:6818"_s);
+        QVERIFY(!answers.shown[0].offersStop);
+        QCOMPARE(answers.shown[1].kind, ScriptBox::Kind::Alert);
+        QCOMPARE(answers.shown[1].text, u"已保存"_s);
+        QVERIFY(answers.shown[1].offersStop);
+
+        // Ticked: the page's boxes are answered without being shown.
+        for (int i = 0; i < 3; ++i) {
+            m = showMessage(control, u"again"_s, kConfirm);
+            QCOMPARE(m.hr, S_OK);
+            QCOMPARE(m.result, LRESULT(IDCANCEL));
+            m = showMessage(control, u"again"_s, kAlert);
+            QCOMPARE(m.hr, S_OK);
+            QCOMPARE(m.result, LRESULT(IDOK));
+        }
+        QCOMPARE(answers.shown.size(), 2);
+
+        // The window's navigation: the next page's first box again, without the check box.
+        browser->navigate(u"http://127.0.0.1:6818/next.asp"_s);
+        m = showMessage(control, u"确定？"_s, kConfirm);
+        QCOMPARE(m.hr, S_OK);
+        QCOMPARE(m.result, LRESULT(IDOK));
+        QCOMPARE(answers.shown.size(), 3);
+        QCOMPARE(answers.shown[2].kind, ScriptBox::Kind::Confirm);
+        QVERIFY(!answers.shown[2].offersStop);
+        browser.reset();
+        control->Release();
+    }
+
+    // While silent, and without a handler, no box is shown and the control shows none of its
+    // own: an alert is passed over, a confirm answered Cancel.
+    void silentOrWithoutHandlerDropsTheBoxes_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("silent") << true;
+        QTest::newRow("no handler") << false;
+    }
+    void silentOrWithoutHandlerDropsTheBoxes()
+    {
+        QFETCH(bool, silent);
+        Record record;
+        auto *control = new StandInControl(record);
+        QWidget window;
+        auto browser = controlOn(&window, control);
+        BoxAnswers answers;
+        if (silent) {
+            browser->setScriptBoxHandler(answers.handler());
+            browser->setSilent(true);
+        }
+        browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+        for (int i = 0; i < 2; ++i) {
+            Message m = showMessage(control, u"确定？"_s, kConfirm);
+            QCOMPARE(m.hr, S_OK);
+            QCOMPARE(m.result, LRESULT(IDCANCEL));
+            m = showMessage(control, u"注意"_s, kAlert);
+            QCOMPARE(m.hr, S_OK);
+            QCOMPARE(m.result, LRESULT(IDOK));
+        }
+        QVERIFY(answers.shown.isEmpty());
+        if (silent) {
+            // Dropped boxes were not counted: the first box shown has no check box.
+            browser->setSilent(false);
+            QCOMPARE(showMessage(control, u"注意"_s, kAlert).hr, S_OK);
+            QCOMPARE(answers.shown.size(), 1);
+            QVERIFY(!answers.shown[0].offersStop);
+        }
+        browser.reset();
+        control->Release();
+    }
+
+    // The control's other questions (yes/no and the like) stay its own and count for nothing.
+    void otherMessagesStayTheControls()
+    {
+        Record record;
+        auto *control = new StandInControl(record);
+        QWidget window;
+        auto browser = controlOn(&window, control);
+        BoxAnswers answers;
+        browser->setScriptBoxHandler(answers.handler());
+        browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+        for (DWORD type :
+             {DWORD(MB_YESNO | MB_ICONWARNING), DWORD(MB_YESNOCANCEL), DWORD(MB_RETRYCANCEL)}) {
+            QCOMPARE(showMessage(control, u"继续？"_s, type).hr, S_FALSE);
+        }
+        QVERIFY(answers.shown.isEmpty());
+        QCOMPARE(showMessage(control, u"注意"_s, kAlert).hr, S_OK);
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY(!answers.shown[0].offersStop);
+        browser.reset();
+        control->Release();
+    }
+
+    // The page's own navigation lifts the stop only right after the user's click or key in
+    // the page, and only in the page itself, not in a frame; the input is spent either way.
+    void userNavigationLiftsTheStop_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("frame");
+        QTest::addColumn<bool>("lifted");
+        QTest::newRow("click, then the page navigates") << u"click"_s << false << true;
+        QTest::newRow("key, then the page navigates") << u"key"_s << false << true;
+        QTest::newRow("the page navigates by itself") << u"none"_s << false << false;
+        QTest::newRow("click, then a frame navigates") << u"click"_s << true << false;
+    }
+    void userNavigationLiftsTheStop()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, frame);
+        QFETCH(bool, lifted);
+        Record record;
+        PageWindow page(record);
+        BoxAnswers answers;
+        page.browser->setScriptBoxHandler(answers.handler());
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        page.browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+        stopThePagesBoxes(page.control, answers);
+        if (QTest::currentTestFailed()) return;
+
+        if (input == u"click"_s) {
+            click(page.control->page(), QPoint(10, 10));
+            QTRY_VERIFY(page.control->uiActive());
+        } else {
+            // The page takes the keyboard itself: no input of the user's so far.
+            page.control->takeFocus();
+            QVERIFY(page.control->uiActive());
+        }
+        if (input == u"key"_s) {
+            post(page.control->page(), WM_KEYDOWN, VK_RIGHT);
+            QTRY_COMPARE(record.accelerators, (QList<Key>{{WM_KEYDOWN, VK_RIGHT}}));
+        }
+        Record frameRecord;
+        auto *frameObject = new StandInControl(frameRecord);
+        beforeNavigate(page.control, frame ? dispatchOf(frameObject) : dispatchOf(page.control),
+                       u"http://127.0.0.1:6818/list.asp"_s);
+        frameObject->Release();
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(showMessage(page.control, u"四"_s, kAlert).hr, S_OK);
+        QCOMPARE(answers.shown.size(), lifted ? 1 : 0);
+        if (lifted) QVERIFY(!answers.shown[0].offersStop);
+        // Without new input the page's next navigation changes nothing.
+        beforeNavigate(page.control, dispatchOf(page.control), u"http://127.0.0.1:6818/x.asp"_s);
+        QCOMPARE(showMessage(page.control, u"五"_s, kAlert).hr, S_OK);
+        QCOMPARE(answers.shown.size(), lifted ? 2 : 0);
+    }
+
+    // What the window loads for a page's new-window request, through its handler or in the
+    // view itself, is the page's doing: the page's boxes stay stopped.
+    void newWindowLoadsLiftNothing_data()
+    {
+        QTest::addColumn<bool>("processed");
+        QTest::newRow("the handler loads it") << true;
+        QTest::newRow("the view loads it") << false;
+    }
+    void newWindowLoadsLiftNothing()
+    {
+        QFETCH(bool, processed);
+        Record record;
+        auto *control = new StandInControl(record);
+        QWidget window;
+        auto browser = controlOn(&window, control);
+        BoxAnswers answers;
+        browser->setScriptBoxHandler(answers.handler());
+        BrowserControl *self = browser.get();
+        browser->setNewWindowHandler([self, processed](NewWindowRequest &request) {
+            if (!processed) return;
+            self->navigate(request.url);
+            request.processed = true;
+        });
+        browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+        stopThePagesBoxes(control, answers);
+        if (QTest::currentTestFailed()) return;
+
+        const QString popUp = u"http://127.0.0.1:6818/popup.asp"_s;
+        newWindow(control, popUp);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(record.navigations.last(), popUp);
+        QCOMPARE(record.navigations.size(), 2);
+        QCOMPARE(showMessage(control, u"弹出"_s, kAlert).hr, S_OK);
+        QVERIFY(answers.shown.isEmpty());
+        // The window's own navigation still lifts it.
+        browser->navigate(u"http://127.0.0.1:6818/page.asp"_s);
+        QCOMPARE(showMessage(control, u"弹出"_s, kAlert).hr, S_OK);
+        QCOMPARE(answers.shown.size(), 1);
         browser.reset();
         control->Release();
     }
