@@ -1,11 +1,8 @@
 #pragma once
 
 #include "catalogue/Dialect.h"
-<<<<<<< HEAD
 #include "catalogue/EmbeddedFiles.h"
-=======
 #include "platform/FileIdentity.h"
->>>>>>> winplat
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -6,12 +6,9 @@
 #include "players/DataControl.h"
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
-<<<<<<< HEAD
 #include "players/PlayerWindow.h"
 #include "support/Lists.h"
-=======
 #include "support/Capabilities.h"
->>>>>>> winplat
 #include "support/MusicSite.h"
 
 #include <QAction>
