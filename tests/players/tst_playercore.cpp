@@ -57,6 +57,8 @@ struct Core
         data.setRecordSource(QStringLiteral("select * from article ") + where +
                              QStringLiteral(" order by UpdateTime desc"));
         data.refresh();
+        // The rows are read off the interface thread; the core follows when they are in.
+        QTRY_VERIFY_WITH_TIMEOUT(!data.loading(), 10000);
     }
     QString addressOfRow() const
     {
