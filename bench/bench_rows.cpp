@@ -26,6 +26,9 @@
 #include "core/AppContext.h"
 #include "core/ClientConfig.h"
 #include "platform/Failure.h"
+#include "players/DataControl.h"
+#include "players/Mp3Window.h"
+#include "players/PlayerWindow.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -255,14 +258,35 @@ struct Step
     double blockedMs = 0;
 };
 
-// Clicks a control the way a user does, then lets the window answer: the counts it started run
-// to their end and a settle time passes, the probe ticking all along.
+// The data control of a player window, or none.
+DataControl *dataOf(QWidget *window)
+{
+    if (auto *player = qobject_cast<PlayerWindow *>(window)) return &player->dataControl();
+    if (auto *music = qobject_cast<Mp3Window *>(window)) return &music->dataControl();
+    return nullptr;
+}
+
+// A window still waits for its rows: they are read off the interface thread.
+bool listsPending()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *player = qobject_cast<PlayerWindow *>(window); player && player->loadPending())
+            return true;
+        if (auto *music = qobject_cast<Mp3Window *>(window); music && music->loadPending())
+            return true;
+        if (DataControl *data = dataOf(window); data && data->loading()) return true;
+    }
+    return false;
+}
+
+// Clicks a control the way a user does, then lets the window answer: its rows arrive, the counts
+// it started run to their end and a settle time passes, the probe ticking all along.
 double measure(AppContext &ctx, LatenessProbe &probe, int settle, const std::function<void()> &act)
 {
     probe.reset();
     act();
     spin(settle);
-    while (!ctx.counts.waitForDone(0))
+    while (listsPending() || !ctx.counts.waitForDone(0))
         spin(20);
     spin(settle);
     return probe.worst();
@@ -278,25 +302,37 @@ double timeAllMusic(QWidget *window, double *clickMs)
 {
     auto *button = window->findChild<QPushButton *>(QStringLiteral("Command3"));
     QAbstractItemView *grid = gridOf(window);
-    if (!button || !grid || !grid->model()) return -1;
-    // The grid's model is reset by the click; its viewport paints the new rows next.
+    DataControl *data = dataOf(window);
+    if (!button || !grid || !grid->model() || !data) return -1;
+    // The click starts the statement off the interface thread and returns; the grid shows the
+    // old list until the new rows are in, so the wait ends with the first paint after them.
     struct PaintWatch : QObject
     {
+        bool rowsIn = false;
         qint64 paintedNs = 0;
         bool eventFilter(QObject *, QEvent *e) override
         {
-            if (e->type() == QEvent::Paint && paintedNs == 0) paintedNs = monotonicNs();
+            if (e->type() == QEvent::Paint && rowsIn && paintedNs == 0) paintedNs = monotonicNs();
             return false;
         }
     } watch;
+    const QMetaObject::Connection arrived = QObject::connect(
+        data, &DataControl::refreshed, &watch, [&watch, grid] {
+            watch.rowsIn = true;
+            grid->viewport()->update();
+        });
     grid->viewport()->installEventFilter(&watch);
     const qint64 t0 = monotonicNs();
     button->click();
-    // The click runs the statement and fetches the model's first rows; the paint comes after.
     *clickMs = (monotonicNs() - t0) / 1e6;
-    grid->viewport()->update();
-    while (watch.paintedNs == 0)
+    // A list that fails never paints: give up after a minute rather than wait for ever.
+    while (watch.paintedNs == 0 && monotonicNs() - t0 < 60'000'000'000LL)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QObject::disconnect(arrived);
+    if (watch.paintedNs == 0) {
+        grid->viewport()->removeEventFilter(&watch);
+        return -1;
+    }
     grid->viewport()->removeEventFilter(&watch);
     if (grid->model()->rowCount() == 0) return -1;
     return (watch.paintedNs - t0) / 1e6;
