@@ -146,7 +146,13 @@ void TestLogKeeper::keepsTheLogBoundedAfterTheWatcherIsGone()
     // Without a keeper the stand-in gives up after its first wave and ends.
     QTRY_VERIFY_WITH_TIMEOUT(wavesDone() == kWaves || !alive(child), 60000);
     QCOMPARE(wavesDone(), kWaves);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(logFile()).size() < WatchedProcess::kLogBytes, 10000);
+    // The keeper copies what the stand-in printed after the stand-in has counted its wave: the
+    // last wave reaches the log a moment later.
+    const QByteArray lastWave = "\nwave " + QByteArray::number(kWaves) + '\n';
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(logFile()).size() < WatchedProcess::kLogBytes &&
+                                 (readFile(path(u"frpc.log.1"_s)) + readFile(logFile()))
+                                     .endsWith(lastWave),
+                             10000);
 
     // Far more was printed than is kept: the log and one older file, the newest output last.
     const QByteArray current = readFile(logFile());
