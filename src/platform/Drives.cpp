@@ -1,12 +1,13 @@
 #include "platform/Drives.h"
 
-#include <QDir>
+#include <QStringList>
 
 namespace site {
 
 QStringList userDrives(const QList<Volume> &volumes, const QString &home)
 {
-    QStringList drives{QDir::rootPath()};
+    // A Unix mount table's root, whatever system reads it.
+    QStringList drives{QStringLiteral("/")};
     if (!home.isEmpty() && !drives.contains(home)) drives << home;
     QStringList media;
     for (const Volume &v : volumes) {

@@ -5,6 +5,7 @@
 #include "platform/Modules.h"
 #include "players/MediaPlayer.h"
 #include "players/TvPlayerWindow.h"
+#include "support/Capabilities.h"
 #include "support/MediaServer.h"
 #include "support/TvSite.h"
 
@@ -108,6 +109,7 @@ private slots:
         QVERIFY(mediaModuleLoaded());
         QCOMPARE(site.t.dialogs.messages().size(), 1);
         QTRY_VERIFY(!site.window->findChild<QWidget *>(QStringLiteral("screen")));
+        SITE_SKIP_UNLESS(whyNoTitlePlays());
         QTRY_COMPARE_WITH_TIMEOUT(site.window->player().playState(), PlayState::Playing, 5000);
     }
 };
