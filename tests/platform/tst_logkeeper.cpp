@@ -149,10 +149,10 @@ void TestLogKeeper::keepsTheLogBoundedAfterTheWatcherIsGone()
     // The keeper copies what the stand-in printed after the stand-in has counted its wave: the
     // last wave reaches the log a moment later.
     const QByteArray lastWave = "\nwave " + QByteArray::number(kWaves) + '\n';
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(logFile()).size() < WatchedProcess::kLogBytes &&
-                                 (readFile(path(u"frpc.log.1"_s)) + readFile(logFile()))
-                                     .endsWith(lastWave),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo(logFile()).size() < WatchedProcess::kLogBytes &&
+            (readFile(path(u"frpc.log.1"_s)) + readFile(logFile())).endsWith(lastWave),
+        10000);
 
     // Far more was printed than is kept: the log and one older file, the newest output last.
     const QByteArray current = readFile(logFile());

@@ -7,8 +7,8 @@
 #include "players/LocalPlayList.h"
 #include "players/Mp3Window.h"
 #include "players/PlayerWindow.h"
-#include "support/Lists.h"
 #include "support/Capabilities.h"
+#include "support/Lists.h"
 #include "support/MusicSite.h"
 
 #include <QAction>

@@ -34,7 +34,8 @@ bool hasPlayed(MediaPlayer &p)
     return QTest::qWaitFor(
         [&] {
             const PlayState state = p.playState();
-            return state == PlayState::Playing || state == PlayState::Ended || !p.errorText().isEmpty();
+            return state == PlayState::Playing || state == PlayState::Ended ||
+                   !p.errorText().isEmpty();
         },
         20000);
 }
@@ -77,8 +78,7 @@ private slots:
         QVERIFY2(m.window->browser(), qPrintable(m.s.t.dialogs.messages().join(u"; "_s)));
         // The first page starts the engine, which takes long on a loaded machine or under the
         // sanitizers.
-        QVERIFY2(m.s.waitForRequest(kUploadPath, 90000),
-                 qPrintable(m.s.requests().join(u", "_s)));
+        QVERIFY2(m.s.waitForRequest(kUploadPath, 90000), qPrintable(m.s.requests().join(u", "_s)));
         QTRY_VERIFY(m.window->browser()->widget()->isVisible());
         // The video is back in its place in the player.
         QWidget *video = nullptr;
