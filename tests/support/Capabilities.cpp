@@ -3,6 +3,7 @@
 #include "players/MediaPlayer.h"
 #include "platform/Failure.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -80,10 +81,14 @@ QString whyNoPageEngine()
 
 QString whyNoMemoryMap()
 {
+    // Under Wine a Windows program reads the Linux map of Wine's own process, where its files
+    // stand under other names: only a map that lists this program's own file is this process's.
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && !maps.readAll().isEmpty()
+    return maps.open(QIODevice::ReadOnly) &&
+                   maps.readAll().contains(QCoreApplication::applicationFilePath().toUtf8())
                ? QString()
-               : QStringLiteral("no /proc/self/maps here to see which libraries are loaded");
+               : QStringLiteral("no /proc/self/maps of this process here to see which libraries "
+                                "are loaded");
 }
 
 QString whyNoUnixFileNames()
