@@ -58,9 +58,9 @@ private:
 
 enum class ReplaceResult { Done, Denied, Failed };
 
-// Puts the file temporary in the place of path in one step. Windows keeps the replaced file's
-// attributes and security (ReplaceFileW); Unix renames (the temporary took mode and owner
-// before). *why gets the system's reason on failure.
+// Puts the file temporary in the place of path in one step: one rename. Windows carries the
+// replaced file's hidden, system and archive marks over first; Unix (the temporary took mode and
+// owner before). *why gets the system's reason on failure.
 ReplaceResult replaceByTemporary(const QString &temporary, const QString &path, QString *why);
 
 // The folder's list of names is on the disk: a file renamed into it is found after a power cut.

@@ -204,32 +204,23 @@ ReplaceResult replaceByTemporary(const QString &temporary, const QString &path, 
 {
     const std::wstring from = wide(temporary);
     const std::wstring to = wide(path);
-    // The old file's hidden, system and archive marks go to the new contents first: ReplaceFileW
-    // keeps them as well, but not every implementation of it does (Wine's moves the new file
-    // over the old one as it is).
+    // The old file's hidden, system, archive and indexing marks go to the new contents first, so
+    // the rename keeps them.
     const DWORD old = GetFileAttributesW(to.c_str());
     if (old != INVALID_FILE_ATTRIBUTES) {
         const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         if (old & kept) SetFileAttributesW(from.c_str(), old & kept);
     }
-    // ReplaceFileW gives the new contents the old file's attributes, security, creation time and
-    // streams, as an editor's save does.
-    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr))
+    // One rename over the old file: a reader, or a kill, sees the old contents or the new ones,
+    // never a part. ReplaceFileW would also carry the old file's security over, but it is no
+    // single rename everywhere: under Wine a kill inside it left an empty file.
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return ReplaceResult::Done;
-    DWORD error = GetLastError();
-    // Not there yet; or the old file was taken away but the new one not renamed in its place:
-    // the new one is moved there (the lost rename is what is left to do).
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-        error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return ReplaceResult::Done;
-        error = GetLastError();
-    }
+    const DWORD error = GetLastError();
     if (why) *why = systemMessage(error);
-    // Without the right to remove the old file (or to merge its security) neither file changed.
-    return isRefusal(error) || error == ERROR_UNABLE_TO_REMOVE_REPLACED ? ReplaceResult::Denied
-                                                                         : ReplaceResult::Failed;
+    // Without the right to replace the old file neither file changed.
+    return isRefusal(error) ? ReplaceResult::Denied : ReplaceResult::Failed;
 }
 
 bool flushFolderOf(const QString &)

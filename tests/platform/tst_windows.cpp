@@ -352,14 +352,16 @@ void TestWindows::hostLookupGoesThroughWinsock()
 
 void TestWindows::hostLookupFindsAChineseName()
 {
-    // with-hosts.sh gives the test a hosts file of its own: "NAME=ADDRESS".
-    const QStringList named = qEnvironmentVariable("SITE_HOSTS_NAME").split(u'=');
-    if (named.size() != 2)
+    // with-hosts.sh gives the test a hosts file of its own, where 测试主机 has the address in
+    // SITE_HOSTS_ADDRESS. The name stands here, not in the environment: what reaches a Windows
+    // program's environment from outside is read in its code page.
+    const QString address = qEnvironmentVariable("SITE_HOSTS_ADDRESS");
+    if (address.isEmpty())
         QSKIP("no hosts file of the test's own names a Chinese host here (with-hosts.sh needs "
               "root for its mount namespace)");
     ScriptedDialogs dialogs;
     QVERIFY(startSockets(dialogs));
-    QCOMPARE(resolveHost(named.at(0)), named.at(1));
+    QCOMPARE(resolveHost(u"测试主机"_s), address);
 }
 
 void TestWindows::driveBoxHoldsEveryDriveWindowsReports()
