@@ -167,7 +167,11 @@ void PlayerControls::addKey(const QKeySequence &key, const QString &what,
 
 void PlayerControls::run(const QString &what, void (PlayerCore::*action)())
 {
-    guarded(m_core.context().dialogs, what, [this, action] { (m_core.*action)(); });
+    // The core by its address: in the sanitizer build GCC 12 read a wrong this from a closure
+    // that held this next to a member-function pointer.
+    PlayerCore *core = &m_core;
+    const std::function<void()> step = [core, action] { (core->*action)(); };
+    guarded(m_core.context().dialogs, what, step);
 }
 
 bool PlayerControls::eventFilter(QObject *watched, QEvent *event)
