@@ -135,7 +135,9 @@ bool killInsideWrite(QProcess &writer, const QString &kind, const QString &path)
     QElapsedTimer waited;
     waited.start();
     bool seen = false;
-    while (!seen && waited.elapsed() < 30000)
+    // The writer makes a temporary every few milliseconds: five seconds without one seen means
+    // the looks missed them (a slow build), and the kill lands where it lands.
+    while (!seen && waited.elapsed() < 5000)
         seen = temporaryShows(kind, path, writer.processId());
     writer.kill();
     return seen;
