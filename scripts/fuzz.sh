@@ -19,7 +19,7 @@ FLAGS=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize
        -fno-omit-frame-pointer -Isrc -Itests/fuzz)
 read -r -a QT <<<"$(pkg-config --cflags --libs Qt6Core)"
 COMMON=(src/core/SettingsFile.cpp src/tunnel/FrpcIni.cpp src/platform/AtomicFile.cpp
-        src/platform/Failure.cpp src/platform/Text.cpp)
+        src/platform/Failure.cpp src/platform/SystemFile_unix.cpp src/platform/Text.cpp)
 
 for h in "${HARNESSES[@]}"; do
   echo "== building fuzz_$h"
