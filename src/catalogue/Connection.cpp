@@ -172,12 +172,18 @@ void Connection::connect()
         // until its last row is fetched) must not make a save fail. The mode stays with the
         // file; where it cannot be set now (the file busy or read-only) the next opening tries.
         // It is not worth a wait: a file that is busy is switched at a later opening.
-        QSqlQuery wal(db);
-        wal.exec(QStringLiteral("pragma busy_timeout=0"));
-        wal.exec(QStringLiteral("pragma journal_mode=wal"));
-        wal.exec(QStringLiteral("pragma busy_timeout=%1")
-                     .arg(onInterfaceThread() ? kLockWaitMs : kWorkerLockWaitMs));
-        wal.finish();
+        // The switch syncs the whole file to disk, and a file just copied in (a restore) can
+        // hold hundreds of megabytes not yet written: the interface thread leaves it to the
+        // lists' and counts' workers, which open the file right after.
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) {
+            QSqlQuery wal(db);
+            wal.exec(QStringLiteral("pragma busy_timeout=0"));
+            wal.exec(QStringLiteral("pragma journal_mode=wal"));
+            wal.exec(QStringLiteral("pragma busy_timeout=%1")
+                         .arg(onInterfaceThread() ? kLockWaitMs : kWorkerLockWaitMs));
+            wal.finish();
+        }
         EmbeddedFiles::opened(m_holder);
         m_broken = false;
         return;

@@ -94,6 +94,34 @@ private slots:
             1);
     }
 
+    // Switching a file to WAL syncs all of it to disk, and a file just copied in (a restore)
+    // may hold a great deal not written yet: the workers switch it, the interface thread never.
+    void onlyWorkersSwitchTheFileToWal()
+    {
+        CatalogueFixture fixture;
+        const QString mode = QStringLiteral("pragma journal_mode");
+        QCOMPARE(fixture.scalar(mode).toString(), QStringLiteral("delete"));
+        const QString source = catalogueConnectionString(QStringLiteral("127.0.0.1"), QString());
+        {
+            Connection onInterface;
+            onInterface.open(source, embedded(fixture.folder()));
+            QCOMPARE(onInterface.scalar(mode).toString(), QStringLiteral("delete"));
+        }
+        QString workerSaw;
+        QThread *worker = QThread::create([&] {
+            Connection c;
+            c.open(source, embedded(fixture.folder()));
+            workerSaw = c.scalar(mode).toString();
+        });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        QCOMPARE(workerSaw, QStringLiteral("wal"));
+        Connection after;
+        after.open(source, embedded(fixture.folder()));
+        QCOMPARE(after.scalar(mode).toString(), QStringLiteral("wal"));
+    }
+
     void statementsWithParameters()
     {
         CatalogueFixture fixture;
