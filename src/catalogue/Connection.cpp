@@ -175,8 +175,7 @@ void Connection::connect()
         // The switch syncs the whole file to disk, and a file just copied in (a restore) can
         // hold hundreds of megabytes not yet written: the interface thread leaves it to the
         // lists' and counts' workers, which open the file right after.
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread()) {
+        if (!QCoreApplication::instance() || !onInterfaceThread()) {
             QSqlQuery wal(db);
             wal.exec(QStringLiteral("pragma busy_timeout=0"));
             wal.exec(QStringLiteral("pragma journal_mode=wal"));
